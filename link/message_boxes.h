@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+namespace kl720 {
+
+enum class QuestionIcon { Error, None };
+
+// The one seam for everything modal that the operator must see and answer. The window
+// implements it with real message boxes; tests record what was shown.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+
+    // The system's default alert sound alone (a run that completed ends with it).
+    virtual void beep() = 0;
+
+    // A run's failure: the system's default beep, then a modal box with the error icon and OK.
+    virtual void failure(std::string_view text, std::string_view caption) = 0;
+
+    // A beep, then a modal box with OK and Cancel; true for OK. Closing the box counts as Cancel.
+    virtual bool question(std::string_view text, std::string_view caption, QuestionIcon icon) = 0;
+
+    // The port layer's open failure: a modal box with OK, no beep and no icon.
+    virtual void plainNotice(std::string_view text, std::string_view caption) = 0;
+
+    // A file or number failure that ended a handler: error icon, captioned with the application
+    // title; `text` already ends with its full stop.
+    virtual void standardError(std::string_view text) = 0;
+};
+
+}  // namespace kl720

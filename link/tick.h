@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kl720 {
+
+// The system's millisecond tick: unsigned 32-bit, wrapping after about 49.7 days.
+using Tick = std::uint32_t;
+
+// Elapsed time between two ticks, taken modulo 2^32 so that a wrap in between changes nothing.
+inline std::uint32_t ticksBetween(Tick start, Tick now) { return now - start; }
+
+// The one seam for time: everything that pauses or waits reads the tick through this.
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    virtual Tick now() = 0;
+};
+
+// The monotonic clock in milliseconds, shifted so that the first reading is `firstTick`
+// (a test can start just below the wrap).
+class SystemTick : public TickSource {
+public:
+    SystemTick();
+    explicit SystemTick(Tick firstTick);
+    Tick now() override;
+
+private:
+    std::uint32_t offset_;
+};
+
+}  // namespace kl720

@@ -1,0 +1,141 @@
+#include "simulator/pseudo_terminal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <system_error>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kl720::sim {
+
+namespace {
+
+[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+
+unsigned rateOf(speed_t code) {
+    switch (code) {
+        case B1200: return 1200;
+        case B2400: return 2400;
+        case B4800: return 4800;
+        case B9600: return 9600;
+        case B19200: return 19200;
+        case B38400: return 38400;
+        case B57600: return 57600;
+        case B115200: return 115200;
+        case B230400: return 230400;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+PseudoTerminal::PseudoTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0) {
+        fail("posix_openpt");
+    }
+    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        fail("unlockpt");
+    }
+    char name[128] = {};
+    if (::ptsname_r(master_, name, sizeof name) != 0) {
+        fail("ptsname_r");
+    }
+    devicePath_ = name;
+    device_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (device_ < 0) {
+        fail("open device side");
+    }
+    // Until a program configures the line, bytes pass through unchanged.
+    termios settings{};
+    if (::tcgetattr(device_, &settings) == 0) {
+        ::cfmakeraw(&settings);
+        ::tcsetattr(device_, TCSANOW, &settings);
+    }
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    if (device_ >= 0) {
+        ::close(device_);
+    }
+    if (master_ >= 0) {
+        ::close(master_);
+    }
+}
+
+void PseudoTerminal::linkAsPort(const std::string& folder, int portNumber) const {
+    const std::string link = folder + "/COM" + std::to_string(portNumber);
+    ::unlink(link.c_str());
+    if (::symlink(devicePath_.c_str(), link.c_str()) != 0) {
+        fail("symlink");
+    }
+}
+
+LineSettings PseudoTerminal::lineSettings() const {
+    termios t{};
+    if (::tcgetattr(device_, &t) != 0) {
+        fail("tcgetattr");
+    }
+    LineSettings s;
+    s.bitsPerSecond = rateOf(::cfgetospeed(&t));
+    switch (t.c_cflag & CSIZE) {
+        case CS5: s.dataBits = 5; break;
+        case CS6: s.dataBits = 6; break;
+        case CS7: s.dataBits = 7; break;
+        default: s.dataBits = 8; break;
+    }
+    if (!(t.c_cflag & PARENB)) {
+        s.parity = 'N';
+    } else if (t.c_cflag & CMSPAR) {
+        s.parity = (t.c_cflag & PARODD) ? 'M' : 'S';
+    } else {
+        s.parity = (t.c_cflag & PARODD) ? 'O' : 'E';
+    }
+    s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    s.raw = !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
+            !(t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP));
+    return s;
+}
+
+std::optional<std::uint8_t> PseudoTerminal::readByte(int timeoutMs) {
+    pollfd watch{master_, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watch, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || !(watch.revents & POLLIN)) {
+        return std::nullopt;
+    }
+    std::uint8_t byte = 0;
+    if (::read(master_, &byte, 1) != 1) {
+        return std::nullopt;
+    }
+    return byte;
+}
+
+void PseudoTerminal::write(const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            fail("write to pseudo-terminal");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void PseudoTerminal::writeByte(std::uint8_t byte) { write({byte}); }
+
+void PseudoTerminal::discardInput() {
+    while (readByte(0)) {
+    }
+}
+
+}  // namespace kl720::sim
