@@ -16,6 +16,7 @@ public:
     virtual void beep() = 0;
 
     // A run's failure: the system's default beep, then a modal box with the error icon and OK.
+    // The beep is part of the call, as it is of `question`.
     virtual void failure(std::string_view text, std::string_view caption) = 0;
 
     // A beep, then a modal box with OK and Cancel; true for OK. Closing the box counts as Cancel.

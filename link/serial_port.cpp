@@ -1,5 +1,7 @@
 #include "link/serial_port.h"
 
+#include "link/busy_wait.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -225,11 +227,7 @@ bool SerialPort::setStopBits(std::uint8_t code) {
     return applyLineSettings();
 }
 
-void SerialPort::delayMs(std::uint32_t ms) {
-    const Tick start = ticks_.now();
-    while (ticksBetween(start, ticks_.now()) <= ms) {
-    }
-}
+void SerialPort::delayMs(std::uint32_t ms) { busyWaitMs(ticks_, ms); }
 
 std::optional<std::uint8_t> SerialPort::waitReply(Tick start, std::uint32_t limitMs) {
     while (ticksBetween(start, ticks_.now()) <= limitMs) {

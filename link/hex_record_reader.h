@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "link/record_frame.h"
+#include "link/tick.h"
+
+namespace kl720 {
+
+enum class RecordOutcome {
+    Record,
+    Truncated,      // the file ends inside the record
+    BadCharacter,   // neither "0" to "9" nor "A" to "Z"
+    TooLong,        // a data record of more than 26 bytes: it would overrun the frame buffer
+    UnknownType,    // a record type that no loader on the instrument knows
+    StartAddress,   // types 03 and 05: nothing to program, neither sent nor answered
+};
+
+// Reads an Intel HEX-86 file one character at a time and turns each record into a frame. Only
+// the current record is held. Progress advances after every character read.
+class HexRecordReader {
+public:
+    HexRecordReader(TickSource& ticks, std::function<void(std::uint32_t total)> setProgressTotal,
+                    std::function<void()> advanceProgress, std::uint32_t extendedHeaderPauseMs);
+    ~HexRecordReader();
+    HexRecordReader(const HexRecordReader&) = delete;
+    HexRecordReader& operator=(const HexRecordReader&) = delete;
+
+    // Opens the file and skips to the first ":". Throws StandardError when the file cannot be
+    // opened or read (an empty file: the first read goes past its end).
+    void start(const std::string& path);
+    bool atEnd() const { return position_ >= size_; }
+    RecordOutcome readRecord(RecordFrame& frame);
+    void skipToNextRecord();
+    void finish();
+
+    std::uint32_t pageBase() const { return pageBase_; }
+    std::uint32_t loadAddress() const { return loadAddress_; }
+
+private:
+    std::uint8_t readCharacter();
+    void skipPastColon();
+
+    TickSource& ticks_;
+    std::function<void(std::uint32_t)> setProgressTotal_;
+    std::function<void()> advanceProgress_;
+    std::uint32_t extendedHeaderPauseMs_;
+    std::FILE* file_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::uint64_t position_ = 0;
+    std::uint32_t pageBase_ = 0;
+    std::uint32_t loadAddress_ = 0;
+};
+
+}  // namespace kl720

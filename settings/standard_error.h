@@ -1,0 +1,27 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kl720 {
+
+// A file or number failure that ends the handler it happens in. The window shows its text in the
+// standard error report, captioned with the application title. The text ends with its full stop.
+class StandardError : public std::runtime_error {
+public:
+    explicit StandardError(const std::string& text) : std::runtime_error(text) {}
+    std::string text() const { return what(); }
+};
+
+// The system's French text for an operating-system error code, without the full stop.
+std::string systemErrorText(int errorCode);
+
+StandardError fileFailure(int errorCode);
+StandardError readPastEndOfFile();
+StandardError notAnInteger(std::string_view text);
+
+// Decimal text to a signed 32-bit integer: blanks before it, an optional sign, then digits only.
+int toInteger(std::string_view text);
+
+}  // namespace kl720

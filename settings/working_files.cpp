@@ -1,0 +1,33 @@
+#include "settings/working_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+
+#include "settings/standard_error.h"
+
+namespace kl720 {
+
+WorkingFiles WorkingFiles::forProgram(Program program, const std::string& folder) {
+    const bool flash = program == Program::FlashTerminal;
+    const std::string base = folder + "/";
+    WorkingFiles files;
+    files.folder = folder;
+    files.portFile = base + "Port_com.txt";
+    files.speedFile = base + "Vits_com.txt";
+    files.typeFile = flash ? base + "type_logiciel.txt" : std::string();
+    files.lastFileFile = base + (flash ? "Nameh86.txt" : "Namesave.txt");
+    files.defaultLastFile = base + (flash ? "KL760.h86" : "KL720.sav");
+    files.stage3File = base + (flash ? "bootstra.h86" : "Sauv_720.h86");
+    return files;
+}
+
+std::string currentFolder() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) {
+        throw fileFailure(errno);
+    }
+    return buffer;
+}
+
+}  // namespace kl720

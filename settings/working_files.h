@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace kl720 {
+
+enum class Program { FlashTerminal, BackupTool };
+
+// Every path a program uses, built once from the working folder at start-up.
+struct WorkingFiles {
+    std::string folder;
+    std::string portFile;      // Port_com.txt
+    std::string speedFile;     // Vits_com.txt
+    std::string typeFile;      // type_logiciel.txt (flash terminal only)
+    std::string lastFileFile;  // Nameh86.txt or Namesave.txt
+    std::string defaultLastFile;
+    std::string stage3File;    // bootstra.h86 or Sauv_720.h86
+
+    static WorkingFiles forProgram(Program program, const std::string& folder);
+};
+
+// The process's current folder.
+std::string currentFolder();
+
+}  // namespace kl720
