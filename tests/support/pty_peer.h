@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "simulator/pseudo_terminal.h"
+
+namespace kl720::test {
+
+// The far end of a pseudo-terminal, played by a script on its own thread.
+class PtyPeer {
+public:
+    explicit PtyPeer(sim::PseudoTerminal& pty) : pty_(pty) {}
+    ~PtyPeer() { join(); }
+
+    void run(std::function<void(PtyPeer&)> script) {
+        thread_ = std::thread([this, script = std::move(script)] { script(*this); });
+    }
+    void join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    // Up to `count` bytes, stopping early after `silenceMs` without a byte.
+    std::vector<std::uint8_t> take(std::size_t count, int silenceMs = 2000) {
+        std::vector<std::uint8_t> bytes;
+        while (bytes.size() < count) {
+            const auto byte = pty_.readByte(silenceMs);
+            if (!byte) {
+                break;
+            }
+            bytes.push_back(*byte);
+        }
+        return bytes;
+    }
+    void send(std::vector<std::uint8_t> bytes) { pty_.write(bytes); }
+    static void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    sim::PseudoTerminal& pty() { return pty_; }
+
+private:
+    sim::PseudoTerminal& pty_;
+    std::thread thread_;
+};
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace kl720::test
