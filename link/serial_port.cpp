@@ -170,7 +170,16 @@ bool SerialPort::readByte(std::uint8_t& place) {
     return true;
 }
 
-bool SerialPort::applyLineSettings() { return ::tcsetattr(fd_, TCSANOW, &lineSettings_) == 0; }
+bool SerialPort::applyLineSettings() {
+    const termios wanted = lineSettings_;
+    // tcsetattr succeeds when any part of the change was taken; read back what the driver kept.
+    if (::tcsetattr(fd_, TCSANOW, &lineSettings_) != 0 || ::tcgetattr(fd_, &lineSettings_) != 0) {
+        return false;
+    }
+    const tcflag_t framing = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
+    return (lineSettings_.c_cflag & framing) == (wanted.c_cflag & framing) &&
+           ::cfgetospeed(&lineSettings_) == ::cfgetospeed(&wanted);
+}
 
 bool SerialPort::setBaudRate(std::uint32_t bitsPerSecond) {
     speed_t code{};

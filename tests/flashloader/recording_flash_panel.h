@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "flashloader/flash_panel.h"
+#include "flashloader/sector_map.h"
+#include "tests/support/recording_panel.h"
+
+namespace kl720::test {
+
+// The flash terminal's window as the run sees it: what each control shows now, which changes
+// were repainted at once, and the selection boxes as a test sets them.
+class RecordingFlashPanel : public RecordingPanel, public FlashPanel {
+public:
+    struct Shown {
+        std::string text;
+        Colour colour = kGrey;
+    };
+    struct Row {
+        Colour colour = kButtonFace;
+        bool repainted = false;
+    };
+
+    RecordingFlashPanel() { sectorStates.fill({"non défini", kGrey}); }
+
+    void showAddress(std::string_view text, bool repaintNow) override {
+        address = std::string(text);
+        addressRepainted = repaintNow;
+        log(repaintNow ? "address" : "address, unpainted", text);
+    }
+    void showSectorState(int sector, std::string_view text, Colour background) override {
+        sectorStates.at(static_cast<std::size_t>(sector)) = {std::string(text), background};
+        log("sector " + std::to_string(sector), text);
+    }
+    void showRowColour(int sector, Colour background, bool repaintNow) override {
+        rows.at(static_cast<std::size_t>(sector)) = {background, repaintNow};
+    }
+    bool sectorSelected(int sector) override {
+        return selected.at(static_cast<std::size_t>(sector));
+    }
+
+    void selectAll(bool on) { selected.fill(on); }
+
+    std::string address = "0";
+    bool addressRepainted = true;
+    std::array<Shown, kSectorCount> sectorStates;
+    std::array<Row, kSectorCount> rows{};
+    std::array<bool, kSectorCount> selected{};
+};
+
+}  // namespace kl720::test

@@ -1,0 +1,209 @@
+#include "link/serial_port.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <unistd.h>
+
+#include "settings/line_selectors.h"
+#include "tests/support/pty_peer.h"
+#include "tests/support/recording_boxes.h"
+
+namespace kl720 {
+namespace {
+
+using test::PtyPeer;
+using test::RecordingBoxes;
+using test::TempFolder;
+
+// A tick that moves on by `step` at every reading, for pauses and waits that must not take time.
+class SteppingTick : public TickSource {
+public:
+    SteppingTick(Tick first, std::uint32_t step) : next_(first), step_(step) {}
+    Tick now() override {
+        last = next_;
+        next_ += step_;
+        ++readings;
+        return last;
+    }
+    Tick last = 0;
+    int readings = 0;
+
+private:
+    Tick next_;
+    std::uint32_t step_;
+};
+
+class SerialPortOverPty : public ::testing::Test {
+protected:
+    SerialPortOverPty() : port(ticks, boxes, folder.path()) { pty.linkAsPort(folder.path(), 1); }
+
+    TempFolder folder;
+    sim::PseudoTerminal pty;
+    SystemTick ticks;
+    RecordingBoxes boxes;
+    SerialPort port;
+};
+
+TEST_F(SerialPortOverPty, SetsEightDataBitsNoParityTwoStopBitsAtEachSpeed) {
+    ASSERT_EQ(port.open(1), 1);
+    for (const unsigned speed : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u}) {
+        configureLine(port, static_cast<int>(speed));
+        const sim::LineSettings line = pty.lineSettings();
+        EXPECT_EQ(line.bitsPerSecond, speed);
+        EXPECT_EQ(line.dataBits, 8u) << speed;
+        EXPECT_EQ(line.parity, 'N') << speed;
+        EXPECT_EQ(line.stopBits, 2u) << speed;
+        EXPECT_TRUE(line.raw) << speed;
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(SerialPortOverPty, LineSettingOperationsReportWhatTheDriverRefuses) {
+    EXPECT_FALSE(port.setBaudRate(9600)) << "no device held";
+    ASSERT_EQ(port.open(1), 1);
+    EXPECT_TRUE(port.setParity(0));
+    EXPECT_TRUE(port.setByteSize(8));
+    EXPECT_TRUE(port.setStopBits(2));
+    EXPECT_TRUE(port.setBaudRate(9600));
+    // A pseudo-terminal is always 8 bits without parity: the refusal must show.
+    EXPECT_FALSE(port.setParity(2));
+    EXPECT_FALSE(port.setByteSize(7));
+    EXPECT_EQ(pty.lineSettings().parity, 'N');
+    EXPECT_FALSE(port.setParity(9));
+    EXPECT_FALSE(port.setStopBits(1)) << "one and a half stop bits do not exist here";
+    EXPECT_FALSE(port.setBaudRate(12345));
+    EXPECT_EQ(pty.lineSettings().bitsPerSecond, 9600u);
+}
+
+TEST_F(SerialPortOverPty, PassesAll256ByteValuesUnchangedBothWays) {
+    ASSERT_EQ(port.open(1), 1);
+    configureLine(port, 115200);
+    std::vector<std::uint8_t> every(256);
+    std::iota(every.begin(), every.end(), 0);
+
+    port.writeBlock(every.size(), every.data());
+    PtyPeer peer(pty);
+    EXPECT_EQ(peer.take(256, 500), every);
+
+    pty.write(every);
+    std::vector<std::uint8_t> received;
+    std::uint8_t byte = 0;
+    while (received.size() < 256 && port.readByte(byte)) {
+        received.push_back(byte);
+    }
+    EXPECT_EQ(received, every);
+
+    for (const std::uint8_t single : {0x00, 0x11, 0x13, 0x0D, 0x0A, 0x7F, 0xFF}) {
+        port.writeByte(single);
+        EXPECT_EQ(peer.take(1, 500), std::vector<std::uint8_t>{single});
+    }
+}
+
+TEST_F(SerialPortOverPty, ReadOnASilentLineGivesUpAfterAbout40Ms) {
+    ASSERT_EQ(port.open(1), 1);
+    std::uint8_t place = 0xA5;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.readByte(place));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - before)
+                          .count();
+    EXPECT_GE(took, 35);
+    EXPECT_LE(took, 120);
+    EXPECT_EQ(place, 0xA5) << "the place is left untouched";
+}
+
+TEST_F(SerialPortOverPty, HoldsTheDeviceExclusively) {
+    ASSERT_EQ(port.open(1), 1);
+    EXPECT_EQ(port.open(3), 1) << "a held port ignores the request";
+
+    RecordingBoxes otherBoxes;
+    SerialPort other(ticks, otherBoxes, folder.path());
+    EXPECT_EQ(other.open(1), 0);
+    ASSERT_EQ(otherBoxes.shown.size(), 1u);
+    EXPECT_EQ(otherBoxes.shown[0].kind, "notice");
+    EXPECT_EQ(otherBoxes.shown[0].text, "CreateFile failed!");
+    EXPECT_EQ(otherBoxes.shown[0].caption, "ERROR");
+    EXPECT_FALSE(otherBoxes.shown[0].errorIcon);
+    EXPECT_EQ(other.openPortNumber(), 0);
+
+    port.close();
+    EXPECT_EQ(other.open(1), 1) << "free again once closed";
+}
+
+TEST_F(SerialPortOverPty, FallsBackToCom1WhenTheRememberedPortFails) {
+    // COM2 points nowhere, so opening it fails without touching any real device.
+    ASSERT_EQ(::symlink("/nonexistent/kl720-device", folder.file("COM2").c_str()), 0);
+    openRememberedPort(port, LineChoices{2, 19200});
+    EXPECT_EQ(port.openPortNumber(), 1);
+    EXPECT_TRUE(port.isOpen());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "CreateFile failed!");
+    EXPECT_EQ(pty.lineSettings().bitsPerSecond, 19200u);
+}
+
+TEST_F(SerialPortOverPty, WithoutADeviceNothingIsSentAndNothingRead) {
+    ASSERT_EQ(::symlink("/nonexistent/kl720-device", folder.file("COM2").c_str()), 0);
+    EXPECT_EQ(port.open(2), 0);
+    EXPECT_EQ(port.openPortNumber(), 0);
+    port.writeByte(0x55);
+    const std::uint8_t block[3] = {1, 2, 3};
+    port.writeBlock(3, block);
+    std::uint8_t place = 7;
+    EXPECT_FALSE(port.readByte(place));
+    EXPECT_EQ(place, 7);
+    EXPECT_FALSE(pty.readByte(100).has_value());
+    port.close();
+    port.close();
+    EXPECT_EQ(boxes.shown.size(), 1u) << "only the failed open was reported";
+    EXPECT_EQ(port.open(1), 1);
+}
+
+TEST_F(SerialPortOverPty, ClosedPortCanBeReopenedWhileTheOtherEndStaysOpen) {
+    ASSERT_EQ(port.open(1), 1);
+    port.close();
+    port.close();
+    ASSERT_EQ(port.open(1), 1);
+    port.writeByte(0x42);
+    EXPECT_EQ(pty.readByte(500), std::optional<std::uint8_t>(0x42));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(DelayMs, LastsUntilTheTickHasMovedOnByMoreThanThePauseAcrossTheWrap) {
+    RecordingBoxes boxes;
+    SteppingTick ticks(0xFFFFFFFFu, 1);
+    SerialPort port(ticks, boxes, "/nonexistent");
+    port.delayMs(1);
+    EXPECT_EQ(ticks.last, 1u) << "from FFFFFFFFh the first reading past 1 ms is 1";
+    port.delayMs(0);
+    EXPECT_EQ(ticks.readings, 5) << "a pause of 0 lasts until the tick has moved on once";
+}
+
+TEST(WaitReply, GivesUpOnlyOnceMoreThanTheLimitHasPassedAcrossTheWrap) {
+    RecordingBoxes boxes;
+    SteppingTick ticks(0xFFFFFF00u, 100);
+    SerialPort port(ticks, boxes, "/nonexistent");  // no device: every read fails at once
+    const Tick start = ticks.now();
+    EXPECT_FALSE(port.waitReply(start, 1000).has_value());
+    EXPECT_EQ(ticksBetween(start, ticks.last), 1100u) << "stops at the first reading past 1000";
+}
+
+TEST(WaitReply, ReturnsAByteThatArrivesJustBeforeTheLimitNearTheWrap) {
+    TempFolder folder;
+    sim::PseudoTerminal pty;
+    pty.linkAsPort(folder.path(), 1);
+    RecordingBoxes boxes;
+    SystemTick ticks(0xFFFFFFFFu - 400);
+    SerialPort port(ticks, boxes, folder.path());
+    ASSERT_EQ(port.open(1), 1);
+    PtyPeer peer(pty);
+    const Tick start = port.tick();
+    peer.run([](PtyPeer& p) {
+        PtyPeer::sleepMs(900);
+        p.send({0xD5});
+    });
+    EXPECT_EQ(port.waitReply(start, 1000), std::optional<std::uint8_t>(0xD5));
+}
+
+}  // namespace
+}  // namespace kl720
