@@ -9,7 +9,7 @@ namespace kl720::test {
 
 // The backup tool window's transfer display as a test sees it.
 class RecordingTransferPanel : public RecordingPanel, public TransferPanel {
-public:
+  public:
     void showByteCount(std::string_view text) override {
         byteCount = std::string(text);
         log("byte count", text);

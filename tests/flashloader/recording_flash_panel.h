@@ -12,7 +12,7 @@ namespace kl720::test {
 // The flash terminal's window as the run sees it: what each control shows now, which changes
 // were repainted at once, and the selection boxes as a test sets them.
 class RecordingFlashPanel : public RecordingPanel, public FlashPanel {
-public:
+  public:
     struct Shown {
         std::string text;
         Colour colour = kGrey;

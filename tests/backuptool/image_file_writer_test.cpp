@@ -1,0 +1,126 @@
+#include "backuptool/image_file_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "settings/standard_error.h"
+#include "tests/backuptool/temp_folder.h"
+
+namespace kl720 {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+class ImageFileWriterTest : public testing::Test {
+  protected:
+    void writeAll(ImageFileWriter& writer, const std::vector<std::uint8_t>& bytes) {
+        for (std::uint8_t byte : bytes) {
+            writer.append(byte);
+        }
+    }
+    bool pendingLeft() const {
+        return std::filesystem::exists(ImageFileWriter::pendingPath(backupFile));
+    }
+
+    test::TempFolder folder;
+    const std::string backupFile = folder.file("KL720.sav");
+    const std::vector<std::uint8_t> previous{0x11, 0x22, 0x33};
+};
+
+TEST_F(ImageFileWriterTest, CommitPutsTheNewImageInPlaceOfThePreviousOne) {
+    writeBytes(backupFile, previous);
+    {
+        ImageFileWriter writer(backupFile);
+        writeAll(writer, {0x00, 0xFF, 0x06});
+        // Until it is committed, the previous image is what the backup file holds.
+        EXPECT_EQ(readBytes(backupFile), previous);
+        EXPECT_EQ(readBytes(ImageFileWriter::pendingPath(backupFile)),
+                  (std::vector<std::uint8_t>{0x00, 0xFF, 0x06}));
+        writer.commit();
+    }
+    EXPECT_EQ(readBytes(backupFile), (std::vector<std::uint8_t>{0x00, 0xFF, 0x06}));
+    EXPECT_FALSE(pendingLeft());
+}
+
+TEST_F(ImageFileWriterTest, AnImageNeverCommittedLeavesThePreviousOneAndNoTrace) {
+    writeBytes(backupFile, previous);
+    {
+        ImageFileWriter writer(backupFile);
+        writeAll(writer, {1, 2, 3, 4, 5});
+    }
+    EXPECT_EQ(readBytes(backupFile), previous);
+    EXPECT_FALSE(pendingLeft());
+
+    ImageFileWriter abandoned(backupFile);
+    abandoned.append(9);
+    abandoned.abandon();
+    EXPECT_EQ(readBytes(backupFile), previous);
+    EXPECT_FALSE(pendingLeft());
+}
+
+TEST_F(ImageFileWriterTest, AFailedImageWithoutPreviousOneLeavesNoFile) {
+    {
+        ImageFileWriter writer(backupFile);
+        writer.append(1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(backupFile));
+    EXPECT_FALSE(pendingLeft());
+}
+
+TEST_F(ImageFileWriterTest, AReadOnlyBackupFileIsRefusedEvenForAnAdministrator) {
+    writeBytes(backupFile, previous);
+    ASSERT_EQ(::chmod(backupFile.c_str(), 0444), 0);
+    try {
+        ImageFileWriter writer(backupFile);
+        FAIL() << "a read-only backup file was accepted";
+    } catch (const StandardError& error) {
+        EXPECT_EQ(error.text(), "Accès au fichier refusé.");
+    }
+    EXPECT_EQ(readBytes(backupFile), previous);
+    EXPECT_FALSE(pendingLeft());
+}
+
+TEST_F(ImageFileWriterTest, TheNewImageKeepsTheAccessOfThePreviousOne) {
+    writeBytes(backupFile, previous);
+    ASSERT_EQ(::chmod(backupFile.c_str(), 0600), 0);
+    ImageFileWriter writer(backupFile);
+    writer.append(1);
+    writer.commit();
+    struct stat info {};
+    ASSERT_EQ(::stat(backupFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+struct UnwritablePlace {
+    const char* name;
+    std::string (*path)(const test::TempFolder&);
+    const char* text;
+};
+
+class UnwritablePlaceTest : public testing::TestWithParam<UnwritablePlace> {};
+
+TEST_P(UnwritablePlaceTest, IsReportedWithTheSystemText) {
+    test::TempFolder folder;
+    try {
+        ImageFileWriter writer(GetParam().path(folder));
+        FAIL() << "the image file was created";
+    } catch (const StandardError& error) {
+        EXPECT_EQ(error.text(), GetParam().text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnwritablePlaceTest,
+    testing::Values(
+        UnwritablePlace{"EmptyPath", [](const test::TempFolder&) { return std::string(); },
+                        "Fichier introuvable."},
+        UnwritablePlace{"MissingFolder",
+                        [](const test::TempFolder& f) { return f.file("absent/KL720.sav"); },
+                        "Fichier introuvable."}),
+    [](const testing::TestParamInfo<UnwritablePlace>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kl720
