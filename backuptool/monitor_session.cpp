@@ -1,0 +1,29 @@
+#include "backuptool/monitor_session.h"
+
+#include "backuptool/transfer_display.h"
+#include "link/bootstrap_handshake.h"
+#include "link/monitor_streaming.h"
+#include "link/stage_images.h"
+#include "settings/standard_error.h"
+
+namespace kl720 {
+
+void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchange) {
+    run.panel.setPortSelectorEnabled(false);
+    run.panel.setSpeedSelectorEnabled(false);
+    try {
+        resetTransferDisplay(run.panel, run.progress);
+        const HandshakeSteps steps{kStage2BackupImage, {}};
+        if (runBootstrapHandshake(run.port, run.panel, run.boxes, steps) &&
+            streamMonitorFile(run.stage3File, run.port, run.panel, run.boxes, run.progress)) {
+            exchange();
+        }
+    } catch (const StandardError& error) {
+        // Files opened by the failing step are closed by the time the report shows.
+        run.boxes.standardError(error.text());
+    }
+    run.panel.setPortSelectorEnabled(true);
+    run.panel.setSpeedSelectorEnabled(true);
+}
+
+}  // namespace kl720

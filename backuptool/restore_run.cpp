@@ -1,0 +1,78 @@
+#include "backuptool/backup_image.h"
+#include "backuptool/image_check.h"
+#include "backuptool/image_file_reader.h"
+#include "backuptool/monitor_session.h"
+#include "backuptool/transfer_display.h"
+#include "backuptool/transfer_run.h"
+#include "settings/settings_files.h"
+
+namespace kl720 {
+
+namespace {
+
+constexpr std::uint8_t kRestoreCommand = 0x72;  // "r"
+constexpr std::uint32_t kEchoLimitMs = 1000;
+constexpr std::uint32_t kGroupAnswerLimitMs = 1000;
+constexpr std::string_view kCommunicationCaption = "Défaut de communication";
+
+void restore(TransferRun& run) {
+    const Tick start = run.port.tick();
+    run.port.writeByte(kRestoreCommand);
+    const auto echo = run.port.waitReply(start, kEchoLimitMs);
+    if (!echo || *echo != kRestoreCommand) {
+        run.boxes.failure("Restitution non prise en compte", kCommunicationCaption);
+        return;
+    }
+    if (!fileExists(run.backupFile)) {
+        run.boxes.failure("Selectionnez le fichier a restituer", "Fichier inexistant");
+        return;
+    }
+    ImageFileReader image(run.backupFile);
+    // A damaged image would be found only after part of it had overwritten the instrument's
+    // data, so the whole image is checked before the first byte goes out.
+    if (!holdsSoundImage(image)) {
+        image.close();
+        run.boxes.failure("Fichier de sauvegarde incomplet ou altéré",
+                          "Défaut de données du fichier de sauvegarde");
+        return;
+    }
+    image.rewind();
+    run.port.delayMs(1);
+    run.panel.showTransferStatus(" Restitution en cours ", kLightYellow);
+    TransferTrace trace(run.panel);
+    trace.clear();
+    run.progress.setCounter(0);
+    run.progress.setTotal(kImageBytes);
+
+    unsigned groupPosition = 0;
+    for (unsigned position = 0; position < kImageBytes; ++position) {
+        const std::uint8_t byte = image.readByte();
+        ++groupPosition;
+        if (groupPosition < kGroupBytes) {
+            run.port.writeByte(byte);
+        } else {
+            // The stored checksum is the reference; silence never matches it.
+            const auto answer = run.port.waitReply(run.port.tick(), kGroupAnswerLimitMs);
+            if (!answer || *answer != byte) {
+                image.close();
+                run.boxes.failure("Checksum incorrecte", kCommunicationCaption);
+                return;
+            }
+            groupPosition = 0;
+        }
+        run.progress.advanceFlashProgress();
+        trace.note(position, byte);
+    }
+    run.panel.showByteCount(byteCountText(kImageDataBytes));
+    image.close();
+    run.panel.showTransferStatus(" Restitution terminée ", kGrey);
+    run.boxes.beep();
+}
+
+}  // namespace
+
+void runRestore(TransferRun& run) {
+    runWithBackupMonitor(run, [&run] { restore(run); });
+}
+
+}  // namespace kl720
