@@ -1,0 +1,180 @@
+#include "flashloader/flash_run.h"
+
+#include <cstdio>
+
+#include "flashloader/flash_display.h"
+#include "flashloader/record_filter.h"
+#include "link/bootstrap_handshake.h"
+#include "link/hex_record_reader.h"
+#include "link/monitor_streaming.h"
+#include "link/record_failure_text.h"
+#include "link/stage_images.h"
+#include "settings/settings_files.h"
+#include "settings/standard_error.h"
+
+namespace kl720 {
+
+namespace {
+
+constexpr std::string_view kCommunicationCaption = "Défaut de communication";
+constexpr std::string_view kApplicationCaption = "Défaut de données du fichier application";
+
+constexpr std::uint8_t kUnprotectCommand = 0x06;
+constexpr std::uint8_t kSelectedFlag = 0x80;
+// Every wait for a fixed answer starts from 20h, which none of the answers equals.
+constexpr std::uint8_t kSilence = 0x20;
+
+constexpr std::uint32_t kUnprotectLimitMs = 2000;
+// Sector 11 gets a longer breath before its command and a longer wait for its answer.
+constexpr int kSlowEraseSector = 11;
+constexpr std::uint32_t kSlowErasePauseMs = 500;
+constexpr std::uint32_t kSlowEraseLimitMs = 10000;
+constexpr std::uint32_t kEraseLimitMs = 5000;
+constexpr std::uint32_t kWriteExtendedHeaderPauseMs = 300;
+
+// Lb_adresse_ecrit during the write: upper-case hexadecimal, right-aligned in five characters.
+std::string hexAddressText(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%5X", static_cast<unsigned>(address));
+    return text;
+}
+
+std::string eraseFailureText(int sector) {
+    return "Fin d\"effacement bloc " + std::to_string(sector) + ": Réponse non recue ou incorrecte";
+}
+
+// Reads the 19 protection bytes the monitor sends as soon as it runs. A byte that does not come
+// leaves its entry as the last run left it. True when the operator lets the run go on.
+bool checkProtection(FlashRun& run) {
+    run.panel.showTransferStatus(" Contrôle de protection ", kLightYellow);
+    bool anyProtected = false;
+    for (std::uint8_t& entry : run.protectionTable) {
+        run.port.readByte(entry);
+        if (entry & 0x80) {
+            anyProtected = true;
+        }
+    }
+    showProtectionStates(run.protectionTable, run.panel);
+    if (anyProtected) {
+        return run.boxes.question("Voulez-vous continuer?", "ATTENTION: Flash protégée!",
+                                  QuestionIcon::Error);
+    }
+    return true;
+}
+
+bool unprotect(FlashRun& run) {
+    run.port.delayMs(1);
+    run.port.writeByte(kUnprotectCommand);
+    const Tick start = run.port.tick();
+    if (run.port.waitReply(start, kUnprotectLimitMs).value_or(kSilence) != kUnprotectCommand) {
+        run.boxes.failure("Fin de deprotection: Caractère ACK non recu ou incorrect",
+                          kCommunicationCaption);
+        return false;
+    }
+    return true;
+}
+
+// Every sector gets its number, flagged when it is selected; the monitor erases the flagged ones
+// and answers with the number, flagged when it erased the sector.
+bool eraseSectors(FlashRun& run) {
+    run.panel.showTransferStatus(" Effacement en cours ", kLightYellow);
+    for (int n = 0; n < kSectorCount; ++n) {
+        const bool slow = n == kSlowEraseSector;
+        run.port.delayMs(slow ? kSlowErasePauseMs : 1);
+        const auto command = static_cast<std::uint8_t>(n);
+        run.port.writeByte(run.panel.sectorSelected(n) ? command | kSelectedFlag : command);
+        const Tick start = run.port.tick();
+        const std::uint8_t answer =
+            run.port.waitReply(start, slow ? kSlowEraseLimitMs : kEraseLimitMs).value_or(kSilence);
+        if ((answer & 0x7F) != command) {
+            run.boxes.failure(eraseFailureText(n), kCommunicationCaption);
+            return false;
+        }
+        if (answer == (command | kSelectedFlag)) {
+            run.panel.showSectorState(n, kSectorErased, kLightYellow);
+        }
+    }
+    return true;
+}
+
+// Streams the records of selected sectors to the monitor. Each sent frame's reply is read once,
+// after the rest of the record's line has been read from the file.
+bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
+    run.port.delayMs(1);
+    run.progress.setCounter(0);
+    run.progress.setTotal(1);
+    run.panel.showTransferStatus(" Ecriture en cours ", kLightYellow);
+    if (!fileExists(run.applicationFile)) {
+        run.boxes.failure("Fichier absent", kApplicationCaption);
+        return false;
+    }
+    ProgressPair& progress = run.progress;
+    HexRecordReader reader(
+        run.port.ticks(), [&progress](std::uint32_t total) { progress.setTotal(total); },
+        [&progress] { progress.advanceFlashProgress(); }, kWriteExtendedHeaderPauseMs);
+    reader.start(run.applicationFile);
+    RecordFrame frame;
+    while (!reader.atEnd()) {
+        const RecordOutcome outcome = reader.readRecord(frame);
+        if (outcome == RecordOutcome::StartAddress) {
+            reader.skipToNextRecord();  // a start address has nothing to program
+            continue;
+        }
+        if (outcome != RecordOutcome::Record) {
+            reader.finish();
+            run.boxes.failure(recordFailureText(outcome), kApplicationCaption);
+            return false;
+        }
+        lastLoadAddress = reader.loadAddress();
+        const bool send = admitRecord(lastLoadAddress, frame.recordType, run.panel);
+        if (send) {
+            run.port.writeBlock(frame.sendCount, frame.frameBytes.data());
+        }
+        reader.skipToNextRecord();
+        if (!send || frame.recordType == kEndOfFileRecord) {
+            continue;
+        }
+        run.port.delayMs(1);
+        run.panel.showAddress(hexAddressText(lastLoadAddress), true);
+        std::uint8_t reply = 0;
+        if (!run.port.readByte(reply) || reply != frame.expectedReply) {
+            reader.finish();
+            run.boxes.failure("Checksum non reçue ou incorrecte", kApplicationCaption);
+            return false;
+        }
+    }
+    reader.finish();
+    run.panel.showTransferStatus(" Ecriture terminée ", kLightGreen);
+    run.boxes.beep();
+    return true;
+}
+
+// Everything from the first zero byte to the last frame; false as soon as a step has failed.
+bool programFlash(FlashRun& run, std::uint32_t& lastLoadAddress) {
+    const HandshakeSteps steps{kStage2FlashImage, [&run] { run.panel.showAddress("0", true); }};
+    return runBootstrapHandshake(run.port, run.panel, run.boxes, steps) &&
+           streamMonitorFile(run.stage3File, run.port, run.panel, run.boxes, run.progress) &&
+           checkProtection(run) && unprotect(run) && eraseSectors(run) &&
+           writeApplication(run, lastLoadAddress);
+}
+
+}  // namespace
+
+void runFlashProgramming(FlashRun& run) {
+    run.panel.setPortSelectorEnabled(false);
+    run.panel.setSpeedSelectorEnabled(false);
+    resetFlashDisplay(run.panel, run.progress);
+    std::uint32_t lastLoadAddress = 0;
+    try {
+        programFlash(run, lastLoadAddress);
+    } catch (const StandardError& failure) {
+        // The reader has closed its file before the failure reached here.
+        run.boxes.standardError(failure.text());
+    }
+    run.panel.showAddress(std::to_string(lastLoadAddress), false);
+    run.panel.setPortSelectorEnabled(true);
+    run.panel.setSpeedSelectorEnabled(true);
+    run.port.close();
+}
+
+}  // namespace kl720

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "flashloader/flash_panel.h"
+#include "flashloader/sector_map.h"
+#include "link/message_boxes.h"
+#include "link/progress_pair.h"
+#include "link/serial_port.h"
+
+namespace kl720 {
+
+// What one flash programming run works on: the window's port, display and boxes, the progress
+// pair, the protection table the process keeps, and the two files.
+struct FlashRun {
+    SerialPort& port;
+    FlashPanel& panel;
+    MessageBoxes& boxes;
+    ProgressPair& progress;
+    ProtectionTable& protectionTable;
+    const std::string& stage3File;
+    const std::string& applicationFile;
+};
+
+// Loads the flash monitor and rewrites the selected sectors from the application file: protection
+// check, unprotect, erase, filtered write. Every failure is shown to the operator; on every path
+// the run ends with the selectors enabled and the port closed.
+void runFlashProgramming(FlashRun& run);
+
+}  // namespace kl720

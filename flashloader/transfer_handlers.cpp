@@ -1,0 +1,17 @@
+#include "flashloader/transfer_handlers.h"
+
+#include "flashloader/flash_display.h"
+
+namespace kl720 {
+
+void transferFromButton(FlashRun& run, const LineSelectors& selectors) {
+    reopenPortFromSelectors(run.port, selectors);
+    clearSectorRowColours(run.panel);
+    runFlashProgramming(run);
+}
+
+void transferFromMenu(FlashRun& run) {
+    runFlashProgramming(run);
+}
+
+}  // namespace kl720

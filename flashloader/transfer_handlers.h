@@ -1,0 +1,15 @@
+#pragma once
+
+#include "flashloader/flash_run.h"
+#include "settings/line_selectors.h"
+
+namespace kl720 {
+
+// "Transfert Flash": the port reopened from the selectors, the row colours cleared, then the run.
+// A selector value that is no number throws StandardError before the run starts.
+void transferFromButton(FlashRun& run, const LineSelectors& selectors);
+
+// The menu entry "transfert": the run alone, on the port as it is and over the last run's rows.
+void transferFromMenu(FlashRun& run);
+
+}  // namespace kl720
