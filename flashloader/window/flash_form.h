@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <array>
+
+#include "flashloader/sector_map.h"
+#include "windows_common/form_controls.h"
+
+namespace kl720::windows {
+
+// The controls of the flash terminal's window, under the names the form gives them.
+struct FlashForm {
+    FormLabel* Lb_Titre_boot;
+    FormLabel* Lb_etat_boot;
+    QProgressBar* Gauge1;
+    FormLabel* Label1;
+    FormLabel* Lb_Titre_flash;
+    FormLabel* Lb_etat_flash;
+    QProgressBar* Gauge2;
+    FormLabel* Lb_adresse_ecrit;
+    FormLabel* Label2;
+    QToolButton* SpeedButton1;
+    QFrame* Panel1;
+    QComboBox* Vitesse;
+    QComboBox* Port;
+    QLabel* Image1;
+    QPushButton* Button1;
+    QFrame* Panel2;
+    FormLabel* Lb_type_appli;
+    QComboBox* ComboB_choix_appli;
+    FormLabel* Lb_choix_eff_sauv;
+    QCheckBox* Chb_eff_sauv_base;
+    QCheckBox* Chb_eff_sauv_appli;
+    QGroupBox* Group_Flash;
+    // Sector n's row: role caption Label(n + 3), selection box, address caption, state label.
+    std::array<FormLabel*, kSectorCount> roleCaption;
+    std::array<QCheckBox*, kSectorCount> Chb_wr_bloc;
+    std::array<FormLabel*, kSectorCount> Lb_adr_bloc;
+    std::array<FormLabel*, kSectorCount> Lb_etat_bloc;
+    QAction* Fichier1;
+    QAction* Fichier2;
+    QAction* exit1;
+};
+
+// Builds every control of the window at its place, with its look and the keyboard focus order.
+FlashForm buildFlashForm(QMainWindow& window);
+
+}  // namespace kl720::windows

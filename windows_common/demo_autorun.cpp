@@ -1,0 +1,79 @@
+#include "windows_common/demo_autorun.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+namespace kl720::windows {
+
+namespace {
+
+void print(const QString& line) {
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+std::optional<QString> demoScreenshotPath() {
+    const QString path = qEnvironmentVariable("KL720_DEMO_AUTORUN");
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+void PrintingBoxes::beep() {
+    print(QStringLiteral("(bip)"));
+}
+
+void PrintingBoxes::failure(std::string_view text, std::string_view caption) {
+    print(QStringLiteral("(bip) [erreur] %1: %2 -> OK").arg(q(caption), q(text)));
+}
+
+bool PrintingBoxes::question(std::string_view text, std::string_view caption, QuestionIcon) {
+    print(QStringLiteral("(bip) [question] %1: %2 -> OK").arg(q(caption), q(text)));
+    return true;
+}
+
+void PrintingBoxes::plainNotice(std::string_view text, std::string_view caption) {
+    print(QStringLiteral("[message] %1: %2 -> OK").arg(q(caption), q(text)));
+}
+
+void PrintingBoxes::standardError(std::string_view text) {
+    print(
+        QStringLiteral("[erreur] %1: %2 -> OK").arg(QCoreApplication::applicationName(), q(text)));
+}
+
+void startDemoRun(QMainWindow& window, QAbstractButton& button, RunGuard& guard,
+                  std::function<QStringList()> outcome, const QString& screenshotPath) {
+    auto* clock = new QElapsedTimer();
+    guard.whenRunEnds([&window, outcome = std::move(outcome), screenshotPath, clock] {
+        // One more round of the event loop, so that the labels the run left unpainted show too.
+        QTimer::singleShot(300, &window, [&window, outcome, screenshotPath, clock] {
+            print(QStringLiteral("Fin de l'opération après %1 s")
+                      .arg(clock->elapsed() / 1000.0, 0, 'f', 1));
+            delete clock;
+            for (const QString& line : outcome()) {
+                print(QStringLiteral("  ") + line);
+            }
+            const bool saved = window.grab().save(screenshotPath);
+            print(saved ? QStringLiteral("Image: %1").arg(screenshotPath)
+                        : QStringLiteral("Image non enregistrée: %1").arg(screenshotPath));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    });
+    QTimer::singleShot(800, &window, [&button, clock] {
+        print(QStringLiteral("Bouton \"%1\"").arg(button.text()));
+        clock->start();
+        button.click();
+    });
+}
+
+}  // namespace kl720::windows

@@ -1,0 +1,32 @@
+#include "windows_common/file_choice.h"
+
+#include <QFileDialog>
+
+namespace kl720::windows {
+
+std::string initialDialogFolder(const std::string& currentPath) {
+    std::string folder = currentPath;
+    while (folder.size() > 3 && folder.back() != '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::optional<std::string> chooseFile(QWidget* parent, const FileChoice& choice,
+                                      const std::string& currentPath) {
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // AnyFile: a new backup file is named by typing a name that does not exist yet.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(choice.defaultExtension);
+    dialog.setNameFilter(choice.filter);
+    dialog.setDirectory(QString::fromStdString(initialDialogFolder(currentPath)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace kl720::windows

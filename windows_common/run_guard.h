@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QThread>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "link/message_boxes.h"
+
+namespace kl720::windows {
+
+// Keeps a window alive while a run lasts: the run goes on a worker thread so the window goes on
+// painting and answering the desktop, while every click, key and close request meant for the
+// window is dropped until the run ends. Message boxes (dialogs) still take their input.
+class RunGuard : public QObject {
+  public:
+    // `reports` shows a file or number failure that ends a run; it must be safe to call from the
+    // worker (GuiThreadBoxes).
+    RunGuard(QWidget& window, MessageBoxes& reports);
+    ~RunGuard() override;
+
+    bool busy() const { return worker_ != nullptr; }
+
+    // Starts `run` on the worker thread. Does nothing while a run lasts.
+    void start(std::function<void()> run);
+
+    // Called on the GUI thread each time a run has ended.
+    void whenRunEnds(std::function<void()> callback) {
+        endCallbacks_.push_back(std::move(callback));
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void runEnded();
+
+    QWidget& window_;
+    MessageBoxes& reports_;
+    QThread* worker_ = nullptr;
+    std::vector<std::function<void()>> endCallbacks_;
+};
+
+}  // namespace kl720::windows
