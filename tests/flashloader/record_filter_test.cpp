@@ -9,6 +9,7 @@ namespace kl720 {
 namespace {
 
 struct FilterCase {
+    const char* name;
     std::uint32_t loadAddress;
     std::uint8_t recordType;
     bool sectorSelected;  // of the sector the address falls into, if any
@@ -40,20 +41,25 @@ TEST_P(RecordFilter, SendsOnlySelectedSectorsAndPaintsTheirRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordFilter,
-    testing::Values(FilterCase{0x08000, kDataRecord, true, true, 3, kLightRed},
-                    FilterCase{0x08000, kDataRecord, false, false, 3, kLightBlue},
-                    FilterCase{0x05FFF, kDataRecord, true, true, 1, kLightRed},
-                    FilterCase{0xFFFF0, kDataRecord, false, false, 18, kLightBlue},
-                    // a page record is judged by the first address of its page
-                    FilterCase{0x10000, kExtendedSegmentRecord, true, true, 4, kLightRed},
-                    FilterCase{0x00000, kExtendedLinearRecord, false, false, 0, kLightBlue},
-                    // the end of file is always sent, and still paints its row
-                    FilterCase{0x00000, kEndOfFileRecord, false, true, 0, kLightBlue},
-                    FilterCase{0x60000, kEndOfFileRecord, true, true, 9, kLightRed},
-                    // beyond the flash: nothing painted, nothing sent but the end of file
-                    FilterCase{0x100000, kDataRecord, true, false, -1, kButtonFace},
-                    FilterCase{0x1F0000, kExtendedSegmentRecord, true, false, -1, kButtonFace},
-                    FilterCase{0x100000, kEndOfFileRecord, false, true, -1, kButtonFace}));
+    testing::Values(
+        FilterCase{"DataSelected", 0x08000, kDataRecord, true, true, 3, kLightRed},
+        FilterCase{"DataNotSelected", 0x08000, kDataRecord, false, false, 3, kLightBlue},
+        FilterCase{"LastOfSector1", 0x05FFF, kDataRecord, true, true, 1, kLightRed},
+        FilterCase{"LastSectorNotSelected", 0xFFFF0, kDataRecord, false, false, 18, kLightBlue},
+        // a page record is judged by the first address of its page
+        FilterCase{"PageRecordSelected", 0x10000, kExtendedSegmentRecord, true, true, 4, kLightRed},
+        FilterCase{"PageZeroNotSelected", 0x00000, kExtendedLinearRecord, false, false, 0,
+                   kLightBlue},
+        // the end of file is always sent, and still paints its row
+        FilterCase{"EndOfFileNotSelected", 0x00000, kEndOfFileRecord, false, true, 0, kLightBlue},
+        FilterCase{"EndOfFileSelected", 0x60000, kEndOfFileRecord, true, true, 9, kLightRed},
+        // beyond the flash: nothing painted, nothing sent but the end of file
+        FilterCase{"DataBeyondFlash", 0x100000, kDataRecord, true, false, -1, kButtonFace},
+        FilterCase{"PageBeyondFlash", 0x1F0000, kExtendedSegmentRecord, true, false, -1,
+                   kButtonFace},
+        FilterCase{"EndOfFileBeyondFlash", 0x100000, kEndOfFileRecord, false, true, -1,
+                   kButtonFace}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 TEST(RecordFilterColours, ALaterRecordRepaintsTheRow) {
     test::RecordingFlashPanel panel;

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "tests/flashloader/flash_bench.h"
+
+namespace kl720::test {
+namespace {
+
+using sim::Fault;
+using sim::FaultKind;
+using sim::Step;
+
+// A short application for the write phase: two data records in sector 3, a page record and one
+// data record in sector 4, the end of file. "Client - SAV" writes all three.
+Content shortApplication() {
+    Content content;
+    for (std::uint32_t i = 0; i < 32; ++i) {
+        content[0x8000 + i] = static_cast<std::uint8_t>(0xA0 + i);
+        content[0x10000 + (i & 15)] = static_cast<std::uint8_t>(0x3C + i);
+    }
+    return content;
+}
+
+std::string textOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Offset of the n-th ":" (from 0) in a file's text.
+std::size_t colonAt(const std::string& text, int n) {
+    std::size_t at = text.find(':');
+    while (n-- > 0) {
+        at = text.find(':', at + 1);
+    }
+    return at;
+}
+
+// The checksum of the n-th record, which is the reply its data frame gets.
+std::uint8_t checksumOfRecord(const std::string& text, int n) {
+    const std::size_t end = text.find('\r', colonAt(text, n));
+    return static_cast<std::uint8_t>(std::stoul(text.substr(end - 2, 2), nullptr, 16));
+}
+
+// Gauge2 once the reader has read `characters` of the file.
+int percentAfter(std::size_t characters, std::size_t size) {
+    return static_cast<int>(characters * 100 / size);
+}
+
+// The phase a run ended in, which decides Lb_etat_flash and the state labels.
+enum class Phase { Loading, Protection, Erase, Write, Complete };
+
+struct FailureCase {
+    const char* name = "";
+    std::vector<Fault> faults{};
+    std::vector<int> protectedSectors{};
+    std::vector<bool> answers{};
+    // Prepares files or faults from the files; returns Gauge2 at the end when it depends on them.
+    std::function<std::optional<int>(FlashBench&)> prepare{};
+    Phase phase = Phase::Loading;
+    int failedSector = kSectorCount;   // the erase: sectors below it erased where selected
+    std::vector<std::string> boxes{};  // "kind|text|caption"
+    std::string address = "0";
+    int gauge2 = 0;
+    std::optional<Bytes> monitorGot{};  // all that reached the flash monitor, when it matters
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kComm = "Défaut de communication";
+const std::string kApp = "Défaut de données du fichier application";
+
+std::string failure(const std::string& text, const std::string& caption) {
+    return "failure|" + text + "|" + caption;
+}
+const std::string kProtectionQuestion =
+    "question|Voulez-vous continuer?|ATTENTION: Flash protégée!";
+const std::string kReadPastEnd = "standard error|Lecture au-delà de la fin de fichier.|";
+
+class RunFailure : public FlashBench, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunFailure, EndsWithItsReportAndTheDisplayOfItsPhase) {
+    const FailureCase& c = GetParam();
+    const Selection selected = selectionFor(kClientDownload);
+    select(selected);
+    writeApplication(shortApplication());
+    config.faults = c.faults;
+    for (int n : c.protectedSectors) {
+        config.protectedSectors[static_cast<std::size_t>(n)] = true;
+    }
+    boxes.answers = c.answers;
+    const std::optional<int> gauge2 = c.prepare ? c.prepare(*this) : std::nullopt;
+    runFromMenu();
+
+    std::vector<std::string> shown;
+    for (const auto& b : boxes.shown) {
+        shown.push_back(b.kind + "|" + b.text + "|" + b.caption);
+        EXPECT_TRUE(b.errorIcon);
+    }
+    EXPECT_EQ(shown, c.boxes);
+    const struct {
+        const char* text;
+        Colour colour;
+    } status[] = {{"Etat inactif", kGrey},
+                  {" Contrôle de protection ", kLightYellow},
+                  {" Effacement en cours ", kLightYellow},
+                  {" Ecriture en cours ", kLightYellow},
+                  {" Ecriture terminée ", kLightGreen}};
+    EXPECT_EQ(panel.transfer.text, status[static_cast<int>(c.phase)].text);
+    EXPECT_EQ(panel.transfer.colour, status[static_cast<int>(c.phase)].colour);
+    for (int n = 0; n < kSectorCount; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        const bool isProtected =
+            std::count(c.protectedSectors.begin(), c.protectedSectors.end(), n) > 0;
+        std::string state = isProtected ? " protégé " : " non protégé ";
+        if (c.phase == Phase::Loading) {
+            state = "non défini";
+        } else if (c.phase != Phase::Protection && n < c.failedSector && selected[i]) {
+            state = " effacé ";
+        }
+        EXPECT_EQ(panel.sectorStates[i].text, state) << n;
+    }
+    EXPECT_EQ(panel.address, c.address);
+    EXPECT_EQ(panel.gauge2, gauge2.value_or(c.gauge2));
+    expectEndSteps();
+    if (c.monitorGot) {
+        EXPECT_EQ(instrument->receivedByMonitor(), *c.monitorGot);
+    }
+    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFailure,
+    testing::Values(
+        FailureCase{.name = "IdentificationWrong",
+                    .faults = {{Step::RomIdentification, -1, FaultKind::WrongByte, 0x00}},
+                    .phase = Phase::Loading,
+                    .boxes = {failure("Initialisation: Caractère D5h non recu", kComm)}},
+        FailureCase{.name = "StageOneAnswerWrong",
+                    .faults = {{Step::Stage1Answer, -1, FaultKind::WrongByte, 0x23}},
+                    .phase = Phase::Loading,
+                    .boxes = {failure("Bootstap 1: Caractère 22h non recu", kComm)}},
+        FailureCase{.name = "StageTwoAnswerMissing",
+                    .faults = {{Step::Stage2Answer, -1, FaultKind::Silent}},
+                    .phase = Phase::Loading,
+                    .boxes = {failure("Bootstap 2: Caractère 55h non recu", kComm)}},
+        FailureCase{
+            .name = "MonitorFrameWrongReply",
+            .prepare = [](FlashBench& bench) -> std::optional<int> {
+                const std::string text = textOf(bench.stage3File);
+                const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 2) ^ 1);
+                bench.config.faults = {{Step::LoaderFrameReply, 2, FaultKind::WrongByte, wrong}};
+                return std::nullopt;
+            },
+            .phase = Phase::Loading,
+            .boxes = {failure("Checksum non reçue ou incorrecte",
+                              "Défaut de données en bootstrap 3")}},
+        FailureCase{.name = "MonitorFileEmpty",
+                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                        std::ofstream(bench.stage3File, std::ios::trunc).close();
+                        return std::nullopt;
+                    },
+                    .phase = Phase::Loading,
+                    .boxes = {kReadPastEnd}},
+        FailureCase{.name = "ProtectedAndGoOn",
+                    .protectedSectors = {3, 12},
+                    .answers = {true},
+                    .phase = Phase::Complete,
+                    .boxes = {kProtectionQuestion},
+                    .address = "65536",
+                    .gauge2 = 100},
+        FailureCase{.name = "ProtectedAndCancel",
+                    .protectedSectors = {3, 12},
+                    .answers = {false},
+                    .phase = Phase::Protection,
+                    .boxes = {kProtectionQuestion},
+                    .monitorGot = Bytes{}},
+        FailureCase{
+            .name = "UnprotectUnanswered",
+            .faults = {{Step::UnprotectAnswer, -1, FaultKind::Silent}},
+            .phase = Phase::Protection,
+            .boxes = {failure("Fin de deprotection: Caractère ACK non recu ou incorrect", kComm)},
+            .monitorGot = Bytes{0x06}},
+        FailureCase{
+            .name = "UnprotectWrong",
+            .faults = {{Step::UnprotectAnswer, -1, FaultKind::WrongByte, 0x15}},
+            .phase = Phase::Protection,
+            .boxes = {failure("Fin de deprotection: Caractère ACK non recu ou incorrect", kComm)}},
+        FailureCase{
+            .name = "EraseSector0Unanswered",
+            .faults = {{Step::EraseAnswer, 0, FaultKind::Silent}},
+            .phase = Phase::Erase,
+            .failedSector = 0,
+            .boxes = {failure("Fin d\"effacement bloc 0: Réponse non recue ou incorrecte", kComm)},
+            .monitorGot = Bytes{0x06, 0x80}},
+        FailureCase{
+            .name = "EraseSector11Wrong",
+            .faults = {{Step::EraseAnswer, 11, FaultKind::WrongByte, 0x0C}},
+            .phase = Phase::Erase,
+            .failedSector = 11,
+            .boxes = {failure("Fin d\"effacement bloc 11: Réponse non recue ou incorrecte", kComm)},
+            .monitorGot = Bytes{0x06, 0x80, 0x01, 0x02, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x09,
+                                0x0A, 0x0B}},
+        FailureCase{.name = "ApplicationMissing",
+                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                        std::filesystem::remove(bench.application);
+                        return std::nullopt;
+                    },
+                    .phase = Phase::Write,
+                    .boxes = {failure("Fichier absent", kApp)}},
+        FailureCase{.name = "ApplicationEmpty",
+                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                        bench.writeApplication(std::string());
+                        return std::nullopt;
+                    },
+                    .phase = Phase::Write,
+                    .boxes = {kReadPastEnd}},
+        // cut inside the second record, after its type byte: its address never counts
+        FailureCase{.name = "TruncatedRecord",
+                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                        const std::string text = textOf(bench.application);
+                        bench.writeApplication(text.substr(0, colonAt(text, 1) + 15));
+                        return 100;
+                    },
+                    .phase = Phase::Write,
+                    .boxes = {failure("Fin de fichier anormale", kApp)},
+                    .address = "32768"},
+        FailureCase{.name = "LowerCaseDigit",
+                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                        std::string text = textOf(bench.application);
+                        // the second record's data starts with B0h
+                        const std::size_t at = colonAt(text, 1) + 9;
+                        EXPECT_EQ(text[at], 'B');
+                        text[at] = 'b';
+                        bench.writeApplication(text);
+                        return percentAfter(at + 1, text.size());
+                    },
+                    .phase = Phase::Write,
+                    .boxes = {failure("Caractère non ASCII", kApp)},
+                    .address = "32768"},
+        FailureCase{.name = "WriteFrameWrongReply",
+                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                        const std::string text = textOf(bench.application);
+                        const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 1) ^ 1);
+                        bench.config.faults = {
+                            {Step::FlashFrameReply, 1, FaultKind::WrongByte, wrong}};
+                        return percentAfter(colonAt(text, 2) + 1, text.size());
+                    },
+                    .phase = Phase::Write,
+                    .boxes = {failure("Checksum non reçue ou incorrecte", kApp)},
+                    .address = "32784"},
+        // the reply is read once, one read time-out long: a reply 100 ms late is none
+        FailureCase{.name = "WriteFrameReplyLate",
+                    .faults = {{Step::FlashFrameReply, 0, FaultKind::Late, 0, 100}},
+                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                        const std::string text = textOf(bench.application);
+                        return percentAfter(colonAt(text, 1) + 1, text.size());
+                    },
+                    .phase = Phase::Write,
+                    .boxes = {failure("Checksum non reçue ou incorrecte", kApp)},
+                    .address = "32768"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kl720::test
