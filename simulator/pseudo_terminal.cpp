@@ -133,6 +133,15 @@ void PseudoTerminal::write(const std::vector<std::uint8_t>& bytes) {
 
 void PseudoTerminal::writeByte(std::uint8_t byte) { write({byte}); }
 
+bool PseudoTerminal::waitWritable(int timeoutMs) {
+    pollfd watch{master_, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watch, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (watch.revents & POLLOUT);
+}
+
 void PseudoTerminal::discardInput() {
     while (readByte(0)) {
     }

@@ -38,6 +38,9 @@ public:
     std::optional<std::uint8_t> readByte(int timeoutMs);
     void write(const std::vector<std::uint8_t>& bytes);
     void writeByte(std::uint8_t byte);
+    // Whether one byte can be written without blocking within `timeoutMs` (a program that reads
+    // nothing fills the line's buffer).
+    bool waitWritable(int timeoutMs);
     // Drops whatever the program has sent and nobody has read yet.
     void discardInput();
 

@@ -1,0 +1,167 @@
+#include "simulator/command_line.h"
+
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+namespace kl720::sim {
+
+namespace {
+
+unsigned long numberIn(const std::string& option, const std::string& text, int base,
+                       unsigned long largest) {
+    std::string digits = text;
+    if (base == 16 && (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0)) {
+        digits = digits.substr(2);
+    }
+    if (base == 16 && !digits.empty() && (digits.back() == 'h' || digits.back() == 'H')) {
+        digits.pop_back();
+    }
+    unsigned long value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [rest, error] = std::from_chars(digits.data(), end, value, base);
+    if (digits.empty() || error != std::errc() || rest != end || value > largest) {
+        throw std::invalid_argument(option + " does not take \"" + text + "\"");
+    }
+    return value;
+}
+
+std::array<bool, 19> sectorList(const std::string& text) {
+    std::array<bool, 19> sectors{};
+    if (text == "none") {
+        return sectors;
+    }
+    if (text == "all") {
+        sectors.fill(true);
+        return sectors;
+    }
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item =
+            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const std::size_t dash = item.find('-');
+        const unsigned long first = numberIn("--protect", item.substr(0, dash), 10, 18);
+        const unsigned long last = dash == std::string::npos
+                                       ? first
+                                       : numberIn("--protect", item.substr(dash + 1), 10, 18);
+        if (last < first) {
+            throw std::invalid_argument("--protect does not take the range \"" + item + "\"");
+        }
+        for (unsigned long sector = first; sector <= last; ++sector) {
+            sectors[sector] = true;
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        from = comma + 1;
+    }
+    return sectors;
+}
+
+}  // namespace
+
+SimulatorOptions parseCommandLine(const std::vector<std::string>& arguments) {
+    SimulatorOptions options;
+    std::string flashPath;
+    std::string dataPath;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) {
+                throw std::invalid_argument(option + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (option == "-h" || option == "--help") {
+            options.showHelp = true;
+        } else if (option == "--folder") {
+            options.folder = value();
+        } else if (option == "--port") {
+            options.portNumber = static_cast<int>(numberIn(option, value(), 10, 99));
+        } else if (option == "--flash") {
+            flashPath = value();
+        } else if (option == "--data") {
+            dataPath = value();
+        } else if (option == "--trace") {
+            options.config.tracePath = value();
+        } else if (option == "--ident") {
+            options.config.identificationByte =
+                static_cast<std::uint8_t>(numberIn(option, value(), 16, 0xFF));
+        } else if (option == "--protect") {
+            options.config.protectedSectors = sectorList(value());
+        } else if (option == "--erase-ms") {
+            options.config.eraseMs = static_cast<unsigned>(numberIn(option, value(), 10, 600000));
+        } else if (option == "--erase-ms-11") {
+            options.config.eraseMsSector11 =
+                static_cast<unsigned>(numberIn(option, value(), 10, 600000));
+        } else if (option == "--no-pacing") {
+            options.config.paceAtLineRate = false;
+        } else if (option == "--auto-power-cycle") {
+            options.config.autoPowerCycle = true;
+        } else if (option == "--fault") {
+            options.config.faults.push_back(parseFault(value()));
+        } else if (option == "--samples") {
+            options.writeSamples = true;
+        } else if (option == "--exit-after") {
+            options.exitAfterSeconds =
+                static_cast<unsigned>(numberIn(option, value(), 10, 7 * 24 * 3600));
+        } else {
+            throw std::invalid_argument("unknown option \"" + option + "\" (see --help)");
+        }
+    }
+    if (options.portNumber < 1) {
+        throw std::invalid_argument("--port takes 1 and above");
+    }
+    options.config.flashImagePath =
+        flashPath.empty() ? options.folder + "/KL720_flash.bin" : flashPath;
+    options.config.dataPath = dataPath.empty() ? options.folder + "/KL720_data.bin" : dataPath;
+    return options;
+}
+
+std::string helpText() {
+    return R"(Usage: kl720sim [OPTION]...
+A virtual KL720 in bootstrap mode on a pseudo-terminal, for the flash programming terminal and the
+backup tool. It links DIR/COMn to its device, so that a program started in DIR finds it as port n,
+and answers as the instrument does: the ROM loader (zero byte, identification byte), the two loader
+stages, the stage-3 monitor loading, then the flash monitor or the backup monitor depending on the
+stage-2 variant received. It paces every byte at the line rate the program set (11 bit times a
+byte) and records every deviation from the protocol as a violation.
+
+The first line printed is the device path. On exit (after --exit-after, Ctrl-C or SIGTERM) a summary
+of the violations is printed; the exit status is 1 when there was any, 0 otherwise.
+Send SIGUSR1 to cycle the power (back to the ROM loader), as the operator does between runs.
+
+Options:
+  --folder DIR         where COMn is linked and the files live (default: the current folder)
+  --port N             link the device as DIR/COMN (default 1)
+  --flash FILE         the 1 MiB flash image (default DIR/KL720_flash.bin; created all FFh)
+  --data FILE          the 8192 data bytes of the backup monitor (default DIR/KL720_data.bin;
+                       created from the sample data)
+  --trace FILE         write every byte in each direction with its time to FILE
+  --ident HEX          identification byte of the ROM loader (default D5)
+  --protect LIST       sectors reported protected: e.g. 5 or 1,9-18, or all, or none
+  --erase-ms N         erase time of one sector in ms (default 5)
+  --erase-ms-11 N      erase time of sector 11 in ms (default 20)
+  --no-pacing          answer at once instead of at the line rate
+  --auto-power-cycle   a zero byte while a monitor sits idle or after the session ended counts as
+                       a new power-up, so that one simulator serves run after run
+  --fault STEP[:INDEX]:KIND[:VALUE]
+                       inject a fault; may be given several times. INDEX picks one occurrence
+                       (sector, frame number, byte position or group; for the other steps the
+                       count of that answer since start, from 0); without it, every one.
+                       STEP: RomIdentification, Stage1Answer, Stage2Answer, LoaderFrameReply,
+                         ProtectionBytes, UnprotectAnswer, EraseAnswer, FlashFrameReply,
+                         BackupEcho, BackupByte, RestoreEcho, RestoreGroupReply
+                       KIND: Silent, WrongByte:HEX, Late:MS, Protected (ProtectionBytes only),
+                         StopSending (BackupByte only)
+                       e.g. --fault EraseAnswer:11:Late:3000   --fault BackupByte:33:WrongByte:00
+                            --fault UnprotectAnswer:Silent     --fault BackupByte:4000:StopSending
+  --samples            write bootstra.h86, Sauv_720.h86, KL760.h86 and the data file into DIR and
+                       exit
+  --exit-after N       stop after N seconds (default: run until Ctrl-C or SIGTERM)
+  -h, --help           show this help and exit
+)";
+}
+
+}  // namespace kl720::sim

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kl720::sim {
+
+// Where the instrument answers. Steps with an index count it within one power-up; the others
+// count their occurrences from the moment the instrument was created (0 for the first).
+enum class Step {
+    RomIdentification,  // the byte answering the zero byte
+    Stage1Answer,       // 22h
+    Stage2Answer,       // 55h
+    LoaderFrameReply,   // index = frame number from 0 in the stage-3 loading
+    ProtectionBytes,    // index = sector; kind Protected sets bit 7
+    UnprotectAnswer,    // 06h
+    EraseAnswer,        // index = sector
+    FlashFrameReply,    // index = frame number from 0 in the flash write
+    BackupEcho,         // 53h
+    BackupByte,         // index = position 0..8703 of the image stream
+    RestoreEcho,        // 72h
+    RestoreGroupReply,  // index = group 0..511
+};
+
+// Silent: the answer is not sent; WrongByte: `value` is sent instead; Late: sent after delayMs;
+// Protected: ProtectionBytes only; StopSending: BackupByte only, nothing more from `index` on.
+// A wrong group checksum in a backup = Fault{Step::BackupByte, 17*k+16, WrongByte, v}.
+enum class FaultKind { Silent, WrongByte, Late, Protected, StopSending };
+
+struct Fault {
+    Step step;
+    int index = -1;  // -1: every occurrence
+    FaultKind kind;
+    std::uint8_t value = 0;
+    unsigned delayMs = 0;
+};
+
+// What the instrument does in place of one answer.
+struct AnswerPlan {
+    bool send = true;
+    std::uint8_t value = 0;
+    unsigned delayMs = 0;
+    bool stopSending = false;
+};
+
+// Throws std::invalid_argument for a kind that the step cannot take (Protected outside
+// ProtectionBytes, StopSending outside BackupByte) or an index below -1.
+void checkFault(const Fault& fault);
+
+// Every fault that matches the step and index acts on the answer `value`.
+AnswerPlan planAnswer(const std::vector<Fault>& faults, Step step, int index, std::uint8_t value);
+
+std::string_view stepName(Step step);
+std::optional<Step> stepFromName(std::string_view name);  // case-insensitive
+std::string_view faultKindName(FaultKind kind);
+std::optional<FaultKind> faultKindFromName(std::string_view name);  // case-insensitive
+
+// "STEP[:INDEX]:KIND[:VALUE]": VALUE is a hexadecimal byte for WrongByte and milliseconds for
+// Late. Throws std::invalid_argument with a readable reason.
+Fault parseFault(std::string_view text);
+
+}  // namespace kl720::sim

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulator/faults.h"
+
+namespace kl720::sim {
+
+struct InstrumentConfig {
+    std::uint8_t identificationByte = 0xD5;
+    std::array<bool, 19> protectedSectors{};
+    unsigned eraseMs = 5;  // per erased sector
+    unsigned eraseMsSector11 = 20;
+    std::string flashImagePath;  // 1 MiB; created all FFh when missing; empty: in memory only
+    std::string dataPath;        // 8192 data bytes; created from the sample data when missing
+    std::string tracePath;       // empty: no trace
+    bool paceAtLineRate = true;
+    // A zero byte while a monitor sits idle (waiting for the unprotect command, flash write
+    // finished, backup monitor waiting for a command or for its start byte) or after the session
+    // has ended counts as a new power-up in bootstrap mode.
+    bool autoPowerCycle = false;
+    std::vector<Fault> faults;
+};
+
+class InstrumentEngine;
+
+// A virtual KL720 in bootstrap mode on a pseudo-terminal: the ROM loader, the two loader stages
+// the PC sends, the stage-2 loader taking the monitor, and the flash or backup monitor that the
+// stage-2 variant selects. Runs on its own thread once started.
+class Instrument {
+  public:
+    explicit Instrument(InstrumentConfig config);
+    ~Instrument();  // stops
+    Instrument(const Instrument&) = delete;
+    Instrument& operator=(const Instrument&) = delete;
+
+    const std::string& devicePath() const;
+    void linkAsPort(const std::string& folder, int portNumber) const;
+    void start();
+    void stop();
+    // Back to the ROM loader waiting for the zero byte, as after the operator cycled the power;
+    // returns once the instrument is there.
+    void powerCycle();
+    // Replaces the faults to inject from the next answer on.
+    void setFaults(std::vector<Fault> faults);
+    std::vector<std::string> violations() const;
+    // Every byte received from the PC since the current monitor started (empty before).
+    std::vector<std::uint8_t> receivedByMonitor() const;
+    // Bytes stored by the stage-2 loader since the last power-up, address -> byte.
+    std::map<std::uint32_t, std::uint8_t> loadedByLoader() const;
+
+    // RomLoader: waiting for the zero byte or taking the 32 stage-1 bytes; Stage1: taking the 172
+    // stage-2 bytes; Stage2: taking record frames; Finished: the flash write has ended, or the
+    // session ended on a refused stage image (only a power cycle helps).
+    enum class Phase { RomLoader, Stage1, Stage2, FlashMonitor, BackupMonitor, Finished };
+    Phase phase() const;
+    // Blocks until `phase()` equals p or the timeout passes; returns whether it did (for tests).
+    bool waitForPhase(Phase p, unsigned timeoutMs) const;
+
+  private:
+    std::unique_ptr<InstrumentEngine> engine_;
+};
+
+std::string_view phaseName(Instrument::Phase phase);
+
+}  // namespace kl720::sim

@@ -1,0 +1,135 @@
+#include "simulator/instrument_line.h"
+
+#include <cstdio>
+
+namespace kl720::sim {
+
+namespace {
+
+constexpr int kPollMs = 20;
+
+std::string parityName(char parity) {
+    switch (parity) {
+        case 'O':
+            return "odd";
+        case 'E':
+            return "even";
+        case 'M':
+            return "mark";
+        case 'S':
+            return "space";
+        default:
+            return "no";
+    }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> lineSettingProblems(const LineSettings& settings) {
+    std::vector<std::pair<std::string, std::string>> problems;
+    if (settings.dataBits != 8) {
+        problems.emplace_back("data-bits",
+                              std::to_string(settings.dataBits) + " data bits instead of 8");
+    }
+    if (settings.parity != 'N') {
+        problems.emplace_back("parity", parityName(settings.parity) + " parity instead of none");
+    }
+    if (settings.stopBits != 2) {
+        problems.emplace_back("stop-bits",
+                              std::to_string(settings.stopBits) +
+                                  (settings.stopBits == 1 ? " stop bit" : " stop bits") +
+                                  " instead of 2");
+    }
+    if (!settings.raw) {
+        problems.emplace_back("raw",
+                              "a line that is not raw (translation, echo or software flow control "
+                              "on) instead of a raw one");
+    }
+    return problems;
+}
+
+InstrumentLine::InstrumentLine(PseudoTerminal& terminal, WireTrace& trace,
+                               const RunControl& control, bool paceAtLineRate, Complaint complain)
+    : terminal_(terminal),
+      trace_(trace),
+      control_(control),
+      pace_(paceAtLineRate),
+      complain_(std::move(complain)) {
+    clock_.reset(LineClock::Clock::now());
+}
+
+std::uint8_t InstrumentLine::receive() {
+    std::optional<std::uint8_t> byte = terminal_.readByte(0);
+    while (!byte) {
+        clock_.noteLineEmpty(LineClock::Clock::now());
+        control_.checkpoint();
+        byte = terminal_.readByte(kPollMs);
+        if (byte) {
+            clock_.noteLineEmpty(LineClock::Clock::now());
+        }
+    }
+    const LineSettings settings = checkedSettings(*byte);
+    LineClock::TimePoint when = LineClock::Clock::now();
+    if (pace_ && settings.bitsPerSecond != 0) {
+        // No sleep here: the instrument only shows what it made of the byte through its next
+        // byte, which waits for this arrival. One wake-up per answer instead of one per byte
+        // keeps the answers in time on a busy machine.
+        when = clock_.arrival(LineClock::byteTime(settings.bitsPerSecond));
+    } else {
+        clock_.noteEvent(when);
+    }
+    trace_.received(when, *byte);
+    return *byte;
+}
+
+std::vector<std::uint8_t> InstrumentLine::receive(std::size_t count) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(count);
+    while (bytes.size() < count) {
+        bytes.push_back(receive());
+    }
+    return bytes;
+}
+
+void InstrumentLine::send(std::uint8_t byte) {
+    const LineSettings settings = terminal_.lineSettings();
+    LineClock::TimePoint when = LineClock::Clock::now();
+    if (pace_ && settings.bitsPerSecond != 0) {
+        when = clock_.departure(LineClock::byteTime(settings.bitsPerSecond));
+        control_.sleepUntil(when);
+    } else {
+        clock_.noteEvent(when);
+    }
+    while (!terminal_.waitWritable(kPollMs)) {
+        control_.checkpoint();
+    }
+    terminal_.writeByte(byte);
+    trace_.sent(when, byte);
+}
+
+void InstrumentLine::pause(unsigned ms) {
+    const std::chrono::milliseconds duration(ms);
+    if (pace_) {
+        control_.sleepUntil(clock_.pause(duration));
+    } else {
+        control_.sleepFor(duration);
+    }
+}
+
+void InstrumentLine::reset() {
+    terminal_.discardInput();
+    clock_.reset(LineClock::Clock::now());
+}
+
+LineSettings InstrumentLine::checkedSettings(std::uint8_t byte) {
+    const LineSettings settings = terminal_.lineSettings();
+    for (const auto& [key, problem] : lineSettingProblems(settings)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Line settings: the PC sent %02Xh on a line set to %s.",
+                      byte, problem.c_str());
+        complain_("line " + key, text);
+    }
+    return settings;
+}
+
+}  // namespace kl720::sim

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "simulator/line_clock.h"
+#include "simulator/pseudo_terminal.h"
+#include "simulator/run_control.h"
+#include "simulator/wire_trace.h"
+
+namespace kl720::sim {
+
+// The instrument's end of the serial wire: every byte in or out passes here, paced at the line
+// rate that the PC set, traced, and checked against the line settings the instrument expects.
+class InstrumentLine {
+  public:
+    // `complain` receives a short key (to report each problem once) and a sentence.
+    using Complaint = std::function<void(const std::string& key, const std::string& text)>;
+
+    InstrumentLine(PseudoTerminal& terminal, WireTrace& trace, const RunControl& control,
+                   bool paceAtLineRate, Complaint complain);
+
+    // Waits for the next byte from the PC. Its arrival on a real wire is kept, and the next byte
+    // the instrument sends or pause it makes counts from there.
+    std::uint8_t receive();
+    std::vector<std::uint8_t> receive(std::size_t count);
+    // Sends one byte; returns once its last stop bit has left.
+    void send(std::uint8_t byte);
+    // The instrument takes `ms` (an erase, a late answer) before its next byte.
+    void pause(unsigned ms);
+    // A power-up: whatever was on the line is lost and the line clock starts again.
+    void reset();
+
+  private:
+    LineSettings checkedSettings(std::uint8_t byte);
+
+    PseudoTerminal& terminal_;
+    WireTrace& trace_;
+    const RunControl& control_;
+    bool pace_;
+    Complaint complain_;
+    LineClock clock_;
+};
+
+// The sentences for line settings that differ from 8 data bits, no parity, two stop bits, raw.
+std::vector<std::pair<std::string, std::string>> lineSettingProblems(const LineSettings& settings);
+
+}  // namespace kl720::sim

@@ -1,0 +1,108 @@
+// kl720sim: the virtual KL720 for a person at the command line.
+#include <pthread.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <iostream>
+
+#include "simulator/command_line.h"
+#include "simulator/instrument.h"
+#include "simulator/sample_files.h"
+
+namespace {
+
+using kl720::sim::Instrument;
+
+int writeSamples(const kl720::sim::SimulatorOptions& options) {
+    kl720::sim::writeSampleFiles(options.folder);
+    kl720::sim::writeSampleDataFile(options.config.dataPath);
+    std::cout << "Wrote bootstra.h86, Sauv_720.h86 and KL760.h86 into " << options.folder
+              << " and the data file " << options.config.dataPath << ".\n";
+    return 0;
+}
+
+int runInstrument(const kl720::sim::SimulatorOptions& options) {
+    // The signals are taken by this thread alone, with sigtimedwait below.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    Instrument instrument(options.config);
+    instrument.linkAsPort(options.folder, options.portNumber);
+    instrument.start();
+    std::cout << instrument.devicePath() << std::endl;
+    std::cout << "KL720 simulator on " << instrument.devicePath() << ", linked as "
+              << options.folder << "/COM" << options.portNumber << "; flash image "
+              << options.config.flashImagePath << ", data " << options.config.dataPath
+              << (options.config.paceAtLineRate ? "" : "; no pacing")
+              << (options.config.autoPowerCycle ? "; automatic power cycle" : "") << ".\n"
+              << "Waiting in bootstrap mode. Ctrl-C ends; SIGUSR1 cycles the power." << std::endl;
+
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.exitAfterSeconds);
+    std::size_t violationsShown = 0;
+    Instrument::Phase shownPhase = instrument.phase();
+    while (true) {
+        if (options.exitAfterSeconds != 0 && std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        const timespec pollTime{0, 200'000'000};
+        const int signal = sigtimedwait(&signals, nullptr, &pollTime);
+        if (signal == SIGINT || signal == SIGTERM) {
+            break;
+        }
+        if (signal == SIGUSR1) {
+            instrument.powerCycle();
+            std::cout << "Power cycled: back to the ROM loader." << std::endl;
+        }
+        const Instrument::Phase phase = instrument.phase();
+        if (phase != shownPhase) {
+            shownPhase = phase;
+            std::cout << "Instrument: " << kl720::sim::phaseName(phase) << std::endl;
+        }
+        const std::vector<std::string> violations = instrument.violations();
+        for (; violationsShown < violations.size(); ++violationsShown) {
+            std::cout << "VIOLATION: " << violations[violationsShown] << std::endl;
+        }
+    }
+    instrument.stop();
+
+    const std::vector<std::string> violations = instrument.violations();
+    if (violations.empty()) {
+        std::cout << "Summary: no violations." << std::endl;
+        return 0;
+    }
+    std::cout << "Summary: " << violations.size()
+              << (violations.size() == 1 ? " violation:" : " violations:") << '\n';
+    for (const std::string& text : violations) {
+        std::cout << "  - " << text << '\n';
+    }
+    std::cout.flush();
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const kl720::sim::SimulatorOptions options =
+            kl720::sim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.showHelp) {
+            std::cout << kl720::sim::helpText();
+            return 0;
+        }
+        if (options.writeSamples) {
+            return writeSamples(options);
+        }
+        return runInstrument(options);
+    } catch (const std::exception& failure) {
+        std::cerr << "kl720sim: " << failure.what() << '\n';
+        return 2;
+    }
+}
