@@ -24,8 +24,7 @@ void expectAllBoxesEnabled(const SectorSelection& selection, bool enabled) {
     EXPECT_EQ(selection.applicationEnabled, enabled);
 }
 
-//                                        0         1
-//                                        0123456789012345678
+// Sector 0 first:         0123456789012345678
 constexpr const char* kBaseOnly = "x..xxxxxx..........";
 constexpr const char* kEverything = "xxxxxxxxxxxxxxxxxxx";
 
