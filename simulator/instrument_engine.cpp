@@ -40,7 +40,7 @@ InstrumentEngine::InstrumentEngine(InstrumentConfig config)
       flash_(config_.flashImagePath),
       data_(config_.dataPath) {
     setFaults(config_.faults);
-    flash_.beginSession();
+    note("power-up 1 in bootstrap mode");
 }
 
 InstrumentEngine::~InstrumentEngine() {
@@ -52,6 +52,10 @@ void InstrumentEngine::start() {
         return;
     }
     control_.clear();
+    if (startedBefore_) {
+        powerUp("the simulator was started again", false);
+    }
+    startedBefore_ = true;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -105,7 +109,6 @@ bool InstrumentEngine::waitForPhase(Phase p, unsigned timeoutMs) const {
 void InstrumentEngine::run() {
     bool zeroAlreadyTaken = false;
     bool broken = false;
-    note("power-up 1 in bootstrap mode");
     while (true) {
         try {
             while (broken) {

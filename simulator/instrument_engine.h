@@ -107,6 +107,7 @@ class InstrumentEngine {
     // Only the instrument's thread touches these.
     std::map<Step, int> occurrences_;
     int powerUps_ = 1;
+    bool startedBefore_ = false;
 
     std::thread thread_;
 };

@@ -82,15 +82,6 @@ std::uint8_t InstrumentLine::receive() {
     return *byte;
 }
 
-std::vector<std::uint8_t> InstrumentLine::receive(std::size_t count) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(count);
-    while (bytes.size() < count) {
-        bytes.push_back(receive());
-    }
-    return bytes;
-}
-
 void InstrumentLine::send(std::uint8_t byte) {
     const LineSettings settings = terminal_.lineSettings();
     LineClock::TimePoint when = LineClock::Clock::now();

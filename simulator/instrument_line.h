@@ -25,7 +25,6 @@ class InstrumentLine {
     // Waits for the next byte from the PC. Its arrival on a real wire is kept, and the next byte
     // the instrument sends or pause it makes counts from there.
     std::uint8_t receive();
-    std::vector<std::uint8_t> receive(std::size_t count);
     // Sends one byte; returns once its last stop bit has left.
     void send(std::uint8_t byte);
     // The instrument takes `ms` (an erase, a late answer) before its next byte.

@@ -21,7 +21,7 @@ struct LineSettings {
 // serial port; this end keeps a descriptor of it open too, so that the program may close and
 // reopen the port, and so that the line settings the program chose can be read back.
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal();
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal&) = delete;
@@ -44,7 +44,7 @@ public:
     // Drops whatever the program has sent and nobody has read yet.
     void discardInput();
 
-private:
+  private:
     int master_ = -1;
     int device_ = -1;
     std::string devicePath_;

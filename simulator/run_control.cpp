@@ -33,11 +33,6 @@ bool RunControl::stopRequested() const {
     return stop_;
 }
 
-bool RunControl::powerCycleRequested() const {
-    std::lock_guard lock(mutex_);
-    return powerCycle_;
-}
-
 void RunControl::checkpoint() const {
     std::lock_guard lock(mutex_);
     if (stop_ || powerCycle_) {

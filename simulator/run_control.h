@@ -25,7 +25,6 @@ class RunControl {
     void clear();
 
     bool stopRequested() const;
-    bool powerCycleRequested() const;
 
     // Throws Interrupted when a stop or a power cycle is pending.
     void checkpoint() const;

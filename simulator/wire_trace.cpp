@@ -1,5 +1,6 @@
 #include "simulator/wire_trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -16,7 +17,8 @@ std::string byteText(const char* direction, std::uint8_t byte) {
 
 }  // namespace
 
-WireTrace::WireTrace(const std::string& path) : origin_(std::chrono::steady_clock::now()) {
+WireTrace::WireTrace(const std::string& path)
+    : origin_(std::chrono::steady_clock::now()), latest_(origin_) {
     if (path.empty()) {
         return;
     }
@@ -42,6 +44,10 @@ void WireTrace::sent(TimePoint when, std::uint8_t byte) {
 
 void WireTrace::note(TimePoint when, const std::string& text) {
     if (enabled()) {
+        {
+            std::lock_guard lock(mutex_);
+            when = std::max(when, latest_);
+        }
         line(when, "--- " + text);
         flush();
     }
@@ -55,10 +61,11 @@ void WireTrace::flush() {
 }
 
 void WireTrace::line(TimePoint when, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    latest_ = std::max(latest_, when);
     const double seconds = std::chrono::duration<double>(when - origin_).count();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%12.6f  ", seconds);
-    std::lock_guard lock(mutex_);
     file_ << stamp << text << '\n';
 }
 

@@ -29,6 +29,7 @@ class WireTrace {
     std::mutex mutex_;
     std::ofstream file_;
     TimePoint origin_;
+    TimePoint latest_;  // a note never shows earlier than the byte before it
 };
 
 }  // namespace kl720::sim

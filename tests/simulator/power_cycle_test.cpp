@@ -90,5 +90,15 @@ TEST_F(PowerCycle, WorksBeforeTheInstrumentIsStarted) {
     expectAnswer({0x00}, 0xD5);
 }
 
+TEST_F(PowerCycle, AStartAfterAStopIsANewPowerUp) {
+    startInstrument();
+    startBackupMonitor();
+    instrument->stop();
+    instrument->start();
+    EXPECT_EQ(instrument->phase(), Phase::RomLoader);
+    expectAnswer({0x00}, 0xD5);
+    EXPECT_TRUE(instrument->violations().empty()) << violationsText();
+}
+
 }  // namespace
 }  // namespace kl720::sim::test
