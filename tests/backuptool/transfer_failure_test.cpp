@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "backuptool/image_file_writer.h"
+#include "tests/backuptool/image_bytes.h"
+#include "tests/backuptool/transfer_bench.h"
+
+namespace kl720 {
+namespace {
+
+using sim::Fault;
+using sim::FaultKind;
+using sim::Step;
+
+enum class Run { Backup, Restore };
+
+// What lies in the backup file before the run.
+enum class Prior {
+    None,
+    Image,
+    ImageWithChecksum20h,
+    ReadOnlyImage,
+    TruncatedImage,
+    AlteredImage,
+    EmptyMonitorFile
+};
+
+struct Box {
+    std::string kind;
+    std::string text;
+    std::string caption;
+};
+
+struct FailureCase {
+    const char* name;
+    Run run;
+    std::vector<Fault> faults;
+    Prior prior;
+    std::vector<bool> answers;  // to the replace question
+    std::vector<Box> boxes;
+    std::string bootStatus;
+    std::string transferStatus;
+    Colour transferColour;
+    int gauge2;
+    std::size_t bytesToMonitor;  // the command byte included
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr std::uint8_t kBackupCommand = 0x53;
+constexpr std::uint8_t kRestoreCommand = 0x72;
+const std::string kLoaded = " Opération terminée ";
+const std::string kIdle = "Etat inactif";
+const Box kReplaceQuestion{"question", "Voulez-vous le remplacer?",
+                           "Fichier de sauvegarde déjà existant!"};
+const Box kDamagedImage{"failure", "Fichier de sauvegarde incomplet ou altéré",
+                        "Défaut de données du fichier de sauvegarde"};
+
+constexpr int kFailingGroup = 256;
+constexpr int kMissingPosition = 1000;
+constexpr int kRefusedGroup = 300;
+constexpr int kSilentGroup = 10;
+
+std::vector<std::uint8_t> earlierImage() {
+    return test::imageOf(test::patternedData(5));
+}
+
+std::vector<std::uint8_t> priorBytes(Prior prior) {
+    auto image = earlierImage();
+    switch (prior) {
+        case Prior::TruncatedImage:
+            image.pop_back();
+            break;
+        // The silent group holds 20h and fifteen 00h, so its checksum is 20h: the blank that a
+        // silent instrument must never pass for.
+        case Prior::ImageWithChecksum20h:
+            std::fill_n(image.begin() + 17 * kSilentGroup, 17, std::uint8_t{0});
+            image[17 * kSilentGroup] = 0x20;
+            image[17 * kSilentGroup + 16] = 0x20;
+            break;
+        // Data byte 5 of group 200 differs from what its stored checksum says.
+        case Prior::AlteredImage:
+            image[17 * 200 + 5] ^= 0x40;
+            break;
+        default:
+            break;
+    }
+    return image;
+}
+
+class TransferFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(TransferFailureTest, EndsWithItsReportAndDisplayAndKeepsTheImage) {
+    const FailureCase& c = GetParam();
+    test::TransferBench bench(c.faults);
+    std::optional<std::vector<std::uint8_t>> before;
+    if (c.prior == Prior::EmptyMonitorFile) {
+        test::writeBytes(bench.stage3File, {});
+    } else if (c.prior != Prior::None) {
+        before = priorBytes(c.prior);
+        test::writeBytes(bench.backupFile, *before);
+        if (c.prior == Prior::ReadOnlyImage) {
+            ASSERT_EQ(::chmod(bench.backupFile.c_str(), 0444), 0);
+        }
+    }
+    bench.boxes.answers = c.answers;
+
+    c.run == Run::Backup ? bench.backUp() : bench.restore();
+
+    ASSERT_EQ(bench.boxes.shown.size(), c.boxes.size());
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+        EXPECT_EQ(bench.boxes.shown[i].kind, c.boxes[i].kind);
+        EXPECT_EQ(bench.boxes.shown[i].text, c.boxes[i].text);
+        EXPECT_EQ(bench.boxes.shown[i].caption, c.boxes[i].caption);
+    }
+    EXPECT_EQ(bench.boxes.beeps, 0) << "a failed run ended with the completion beep";
+    EXPECT_EQ(bench.panel.boot.text, c.bootStatus);
+    EXPECT_EQ(bench.panel.transfer.text, c.transferStatus);
+    EXPECT_EQ(bench.panel.transfer.colour, c.transferColour);
+    EXPECT_EQ(bench.panel.gauge2, c.gauge2);
+    EXPECT_EQ(bench.panel.byteCount, "");
+    EXPECT_EQ(bench.panel.trace, "");
+    ASSERT_GE(bench.panel.events.size(), 2u);
+    EXPECT_EQ(bench.panel.events[bench.panel.events.size() - 2], "port selector: enabled");
+    EXPECT_EQ(bench.panel.events.back(), "speed selector: enabled");
+    EXPECT_TRUE(bench.port.isOpen());
+
+    const auto received = bench.instrument->receivedByMonitor();
+    EXPECT_EQ(received.size(), c.bytesToMonitor);
+    if (!received.empty()) {
+        EXPECT_EQ(received.front(), c.run == Run::Backup ? kBackupCommand : kRestoreCommand);
+    }
+    if (before) {
+        EXPECT_EQ(test::readBytes(bench.backupFile), *before);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(bench.backupFile));
+    }
+    EXPECT_FALSE(std::filesystem::exists(ImageFileWriter::pendingPath(bench.backupFile)));
+}
+
+const Box kBackupRefused{"failure", "Sauvegarde non prise en compte", "Défaut de communication"};
+const Box kRestoreRefused{"failure", "Restitution non prise en compte", "Défaut de communication"};
+const Box kWrongChecksum{"failure", "Checksum incorrecte", "Défaut de communication"};
+
+// Gauge2 after `bytes` image bytes have been counted.
+constexpr int percentAfter(int bytes) {
+    return bytes * 100 / 8704;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, TransferFailureTest,
+    testing::Values(
+        // The one case that waits out a long limit: 5000 ms for the backup echo.
+        FailureCase{"BackupNoEcho", Run::Backup,
+                    {{Step::BackupEcho, -1, FaultKind::Silent}}, Prior::Image, {},
+                    {kBackupRefused}, kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"BackupWrongEcho", Run::Backup,
+                    {{Step::BackupEcho, -1, FaultKind::WrongByte, 0x73}}, Prior::Image, {},
+                    {kBackupRefused}, kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"BackupReplaceCancelled", Run::Backup,
+                    {}, Prior::Image, {false},
+                    {kReplaceQuestion}, kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"BackupReadOnlyFile", Run::Backup,
+                    {}, Prior::ReadOnlyImage, {true},
+                    {kReplaceQuestion, {"standard error", "Accès au fichier refusé.", ""}},
+                    kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"BackupWrongGroupChecksum", Run::Backup,
+                    {{Step::BackupByte, 17 * kFailingGroup + 16, FaultKind::WrongByte, 0x5A}},
+                    Prior::Image, {true},
+                    {kReplaceQuestion, kWrongChecksum},
+                    kLoaded, " Sauvegarde en cours ", kLightYellow,
+                    percentAfter(17 * (kFailingGroup + 1)), 2},
+        FailureCase{"BackupByteMissing", Run::Backup,
+                    {{Step::BackupByte, kMissingPosition, FaultKind::StopSending}},
+                    Prior::None, {},
+                    {{"failure", "Donnée non reçue", "Défaut de communication"}},
+                    kLoaded, " Sauvegarde en cours ", kLightYellow,
+                    percentAfter(kMissingPosition), 2},
+        FailureCase{"BackupEmptyMonitorFile", Run::Backup,
+                    {}, Prior::EmptyMonitorFile, {},
+                    {{"standard error", "Lecture au-delà de la fin de fichier.", ""}},
+                    " Phase 3: envoi du fichier ", kIdle, kGrey, 0, 0},
+        FailureCase{"RestoreNoEcho", Run::Restore,
+                    {{Step::RestoreEcho, -1, FaultKind::Silent}}, Prior::Image, {},
+                    {kRestoreRefused}, kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"RestoreWrongEcho", Run::Restore,
+                    {{Step::RestoreEcho, -1, FaultKind::WrongByte, 0x52}}, Prior::Image, {},
+                    {kRestoreRefused}, kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"RestoreNoImageFile", Run::Restore,
+                    {}, Prior::None, {},
+                    {{"failure", "Selectionnez le fichier a restituer", "Fichier inexistant"}},
+                    kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"RestoreTruncatedImage", Run::Restore,
+                    {}, Prior::TruncatedImage, {},
+                    {kDamagedImage}, kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"RestoreAlteredGroup", Run::Restore,
+                    {}, Prior::AlteredImage, {},
+                    {kDamagedImage}, kLoaded, kIdle, kGrey, 0, 1},
+        FailureCase{"RestoreWrongAnswer", Run::Restore,
+                    {{Step::RestoreGroupReply, kRefusedGroup, FaultKind::WrongByte, 0x00}},
+                    Prior::Image, {},
+                    {kWrongChecksum}, kLoaded, " Restitution en cours ", kLightYellow,
+                    percentAfter(17 * kRefusedGroup + 16), 1 + 16 * (kRefusedGroup + 1)},
+        FailureCase{"RestoreSilentOnChecksum20h", Run::Restore,
+                    {{Step::RestoreGroupReply, kSilentGroup, FaultKind::Silent}},
+                    Prior::ImageWithChecksum20h, {},
+                    {kWrongChecksum}, kLoaded, " Restitution en cours ", kLightYellow,
+                    percentAfter(17 * kSilentGroup + 16), 1 + 16 * (kSilentGroup + 1)}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+// clang-format on
+
+}  // namespace
+}  // namespace kl720
