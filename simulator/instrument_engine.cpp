@@ -142,6 +142,7 @@ void InstrumentEngine::powerUp(const std::string& why, bool keepLine) {
     if (!keepLine) {
         line_.reset();
     }
+    sessionRate_ = 0;
     flash_.flush();
     flash_.beginSession();
     violations_.newSession();
@@ -159,6 +160,7 @@ void InstrumentEngine::session(bool zeroAlreadyTaken) {
     if (!zeroAlreadyTaken) {
         awaitZeroByte();
     }
+    sessionRate_ = line_.rateOfLastByte();
     answer(Step::RomIdentification, nextOccurrence(Step::RomIdentification),
            config_.identificationByte);
     const std::optional<Monitor> monitor = takeLoaderStages();
@@ -184,12 +186,7 @@ void InstrumentEngine::endSession(const std::string& why) {
 }
 
 std::uint8_t InstrumentEngine::receive() {
-    const std::uint8_t byte = line_.receive();
-    std::lock_guard lock(stateMutex_);
-    if (monitorRunning_) {
-        receivedByMonitor_.push_back(byte);
-    }
-    return byte;
+    return taken(line_.receive());
 }
 
 std::vector<std::uint8_t> InstrumentEngine::receive(std::size_t count) {
@@ -202,9 +199,26 @@ std::vector<std::uint8_t> InstrumentEngine::receive(std::size_t count) {
 }
 
 std::uint8_t InstrumentEngine::receiveWhileIdle() {
-    const std::uint8_t byte = receive();
+    const std::uint8_t byte = line_.receive();
     if (byte == 0x00 && config_.autoPowerCycle) {
-        throw AutoPowerUp{};
+        throw AutoPowerUp{};  // the zero byte of the next power-up, measured afresh
+    }
+    return taken(byte);
+}
+
+std::uint8_t InstrumentEngine::taken(std::uint8_t byte) {
+    const unsigned rate = line_.rateOfLastByte();
+    if (sessionRate_ != 0 && rate != sessionRate_) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Line settings: the PC sent %02Xh at %u bit/s, but the instrument took the "
+                      "zero byte at %u bit/s and keeps that rate until it is powered up again.",
+                      byte, rate, sessionRate_);
+        violationOnce("line speed", text);
+    }
+    std::lock_guard lock(stateMutex_);
+    if (monitorRunning_) {
+        receivedByMonitor_.push_back(byte);
     }
     return byte;
 }

@@ -57,6 +57,7 @@ class InstrumentEngine {
     std::uint8_t receive();
     std::vector<std::uint8_t> receive(std::size_t count);
     std::uint8_t receiveWhileIdle();
+    std::uint8_t taken(std::uint8_t byte);
     // Sends `value` unless a fault says otherwise; false when a fault stops all sending.
     bool answer(Step step, int index, std::uint8_t value);
     int nextOccurrence(Step step);
@@ -107,6 +108,9 @@ class InstrumentEngine {
     // Only the instrument's thread touches these.
     std::map<Step, int> occurrences_;
     int powerUps_ = 1;
+    // The ROM loader measures the line rate on the zero byte; the loader stages and the monitors
+    // keep it until the next power-up. 0: not measured yet.
+    unsigned sessionRate_ = 0;
     bool startedBefore_ = false;
 
     std::thread thread_;

@@ -120,6 +120,7 @@ LineSettings InstrumentLine::checkedSettings(std::uint8_t byte) {
                       byte, problem.c_str());
         complain_("line " + key, text);
     }
+    rateOfLastByte_ = settings.bitsPerSecond;
     return settings;
 }
 

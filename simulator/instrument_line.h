@@ -29,6 +29,8 @@ class InstrumentLine {
     void send(std::uint8_t byte);
     // The instrument takes `ms` (an erase, a late answer) before its next byte.
     void pause(unsigned ms);
+    // The line rate the PC had set when the last byte came (0 when not a standard rate).
+    unsigned rateOfLastByte() const { return rateOfLastByte_; }
     // A power-up: whatever was on the line is lost and the line clock starts again.
     void reset();
 
@@ -41,6 +43,7 @@ class InstrumentLine {
     bool pace_;
     Complaint complain_;
     LineClock clock_;
+    unsigned rateOfLastByte_ = 0;
 };
 
 // The sentences for line settings that differ from 8 data bits, no parity, two stop bits, raw.

@@ -125,6 +125,18 @@ void RawPcPort::setFraming(unsigned dataBits, char parity, unsigned stopBits) {
     }
 }
 
+void RawPcPort::setSpeed(unsigned bitsPerSecond) {
+    termios settings{};
+    if (::tcgetattr(fd_, &settings) != 0) {
+        fail("tcgetattr");
+    }
+    ::cfsetispeed(&settings, speedCode(bitsPerSecond));
+    ::cfsetospeed(&settings, speedCode(bitsPerSecond));
+    if (::tcsetattr(fd_, TCSANOW, &settings) != 0) {
+        fail("tcsetattr");
+    }
+}
+
 void RawPcPort::setRaw(bool raw) {
     termios settings{};
     if (::tcgetattr(fd_, &settings) != 0) {

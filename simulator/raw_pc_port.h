@@ -27,6 +27,7 @@ class RawPcPort {
     // Changes the line settings (data bits 5..8, parity 'N', 'E' or 'O', stop bits 1 or 2).
     void setFraming(unsigned dataBits, char parity, unsigned stopBits);
     void setRaw(bool raw);
+    void setSpeed(unsigned bitsPerSecond);
 
   private:
     int fd_ = -1;

@@ -4,6 +4,7 @@
 #include "link/serial_port.h"
 #include "link/tick.h"
 #include "simulator/instrument_line.h"
+#include "simulator/stage_images.h"
 #include "simulator_test_support.h"
 #include "tests/support/recording_boxes.h"
 
@@ -45,6 +46,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrongLineSettings,
                                                         "1 stop bit instead of 2"},
                                            SettingsCase{"NotRaw", 8, 'N', 2, false, "not raw"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class LineSpeed : public SimulatorTest {};
+
+TEST_F(LineSpeed, IsKeptFromTheZeroByteUntilTheNextPowerUp) {
+    InstrumentConfig config = quickConfig();
+    config.autoPowerCycle = true;
+    startInstrument(config);
+    startBackupMonitor();
+    pc->setSpeed(9600);
+    pc->write({0x53});
+    ASSERT_EQ(pc->read(1000), std::optional<std::uint8_t>(0x53));
+    ASSERT_EQ(instrument->violations().size(), 1u) << violationsText();
+    EXPECT_NE(instrument->violations()[0].find("53h at 9600 bit/s"), std::string::npos)
+        << instrument->violations()[0];
+    // A new power-up (the monitor waits for its start byte) measures the rate afresh.
+    expectAnswer({0x00}, 0xD5);
+    expectAnswer(stage1Image(), 0x22);
+    EXPECT_EQ(instrument->violations().size(), 1u) << violationsText();
+}
 
 TEST(LineSettingProblems, NameEachSettingThatDiffersFromEightNoneTwoRaw) {
     const LineSettings good{115200, 8, 'N', 2, true};
