@@ -98,13 +98,15 @@ void FlashWindow::startUp(const std::string& folder) {
 void FlashWindow::fillTypeSelector() {
     QComboBox& selector = *form_.ComboB_choix_appli;
     const QSignalBlocker quiet(selector);
+    // Filling the list does not change the text the selector shows.
+    const QString formText = shownText(selector);
     for (std::string_view item : kDownloadTypeItems) {
         selector.addItem(fromUtf8(item));
     }
     if (downloadType_ < kDownloadTypeItems.size()) {
         showInSelector(selector, fromUtf8(kDownloadTypeItems[downloadType_]), downloadType_);
     } else {
-        showInSelector(selector, shownText(selector), -1);
+        showInSelector(selector, formText, -1);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -53,6 +55,35 @@ bool waitUntil(const std::function<bool()>& done, int limitMs) {
 
 std::string textOf(const QString& text) {
     return text.toStdString();
+}
+
+void pick(QComboBox& selector, const QString& item) {
+    const int index = selector.findText(item);
+    ASSERT_GE(index, 0) << item.toStdString();
+    selector.setCurrentIndex(index);
+    emit selector.activated(index);
+}
+
+void typeFileName(QFileDialog& dialog, const QString& name) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    QTest::keyClicks(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+void whenFileDialogShows(std::function<void(QFileDialog&)> answer) {
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, [poll, answer = std::move(answer)] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start(5);
 }
 
 }  // namespace kl720::windows::test

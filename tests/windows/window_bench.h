@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -13,6 +15,37 @@
 #include "tests/support/recording_boxes.h"
 
 namespace kl720::windows::test {
+
+// Recorded boxes, with a hook that runs as each one comes up (the window as it was then).
+class ScriptedBoxes : public kl720::test::RecordingBoxes {
+  public:
+    void failure(std::string_view text, std::string_view caption) override {
+        RecordingBoxes::failure(text, caption);
+        shownNow();
+    }
+    bool question(std::string_view text, std::string_view caption, QuestionIcon icon) override {
+        const bool answer = RecordingBoxes::question(text, caption, icon);
+        shownNow();
+        return answer;
+    }
+    void plainNotice(std::string_view text, std::string_view caption) override {
+        RecordingBoxes::plainNotice(text, caption);
+        shownNow();
+    }
+    void standardError(std::string_view text) override {
+        RecordingBoxes::standardError(text);
+        shownNow();
+    }
+
+    std::function<void()> onShown;
+
+  private:
+    void shownNow() {
+        if (onShown) {
+            onShown();
+        }
+    }
+};
 
 // A working folder of its own for one window: the process's current folder while the test
 // lasts, with COM1 on a pseudo-terminal so that no real serial device is touched.
@@ -30,7 +63,7 @@ class WindowBench {
     sim::PseudoTerminal& com1() { return com1_; }
 
     // What the window showed to the operator, answered from a queue (OK once it is empty).
-    kl720::test::RecordingBoxes boxes;
+    ScriptedBoxes boxes;
 
   private:
     kl720::test::TempFolder folder_;
@@ -50,5 +83,14 @@ T* control(QWidget& window, const char* name) {
 }
 
 std::string textOf(const QString& text);
+
+// The operator picks `item` in a pick-only list, as a click in its drop-down list does.
+void pick(QComboBox& selector, const QString& item);
+
+// Types a file name into the dialog and presses Enter, as the operator does.
+void typeFileName(QFileDialog& dialog, const QString& name);
+
+// Hands the next file dialog to `answer` once it is up; `answer` accepts or rejects it.
+void whenFileDialogShows(std::function<void(QFileDialog&)> answer);
 
 }  // namespace kl720::windows::test

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "backuptool/transfer_panel.h"
+#include "backuptool/window/backup_form.h"
+#include "windows_common/qt_run_panel.h"
+
+namespace kl720::windows {
+
+// The backup tool's window as the runs see it. Callable from the run's worker thread: each call
+// is carried out on the GUI thread, in order, before it returns.
+class QtTransferPanel : public TransferPanel, public QtRunPanel {
+  public:
+    explicit QtTransferPanel(const BackupForm& form);
+
+    void showByteCount(std::string_view text) override;
+    void showTrace(std::string_view text) override;
+
+  private:
+    const BackupForm& form_;
+};
+
+}  // namespace kl720::windows
