@@ -44,11 +44,15 @@ bool WindowBench::exists(const std::string& name) const {
 bool waitUntil(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer clock;
     clock.start();
+    // The loop sleeps until an event comes (a run's display call wakes it at once); the timer
+    // makes it look again now and then.
+    QTimer lookAgain;
+    lookAgain.start(5);
     while (!done()) {
         if (clock.elapsed() > limitMs) {
             return false;
         }
-        QTest::qWait(5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
