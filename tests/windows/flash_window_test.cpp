@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_line_selectors.h"
@@ -121,13 +122,19 @@ TEST_F(FlashWindowTest, APortPickIsSavedBeforeThePortIsReopened) {
     EXPECT_EQ(bench.com1().lineSettings().bitsPerSecond, 38400u);
 }
 
-TEST_F(FlashWindowTest, ASpeedPickChangesTheOpenPortsSpeedAndIsSaved) {
+TEST_F(FlashWindowTest, ASpeedPickChangesTheOpenPortsSpeedWithoutReopeningIt) {
+    // Without its COM1 entry the port could not be opened again: the pick must keep it.
+    std::filesystem::remove(bench.file("COM1"));
     pick(*form.Vitesse, QStringLiteral("9600"));
+    EXPECT_TRUE(bench.boxes.shown.empty());
+    EXPECT_TRUE(window.port().isOpen());
     EXPECT_EQ(bench.com1().lineSettings().bitsPerSecond, 9600u);
-    EXPECT_EQ(window.port().openPortNumber(), 1);
     EXPECT_EQ(bench.readText("Vits_com.txt"), "9600");
+
     // A later port pick applies the picked speed again.
+    bench.com1().linkAsPort(bench.folder(), 1);
     pick(*form.Port, QStringLiteral("COM1"));
+    EXPECT_EQ(window.port().openPortNumber(), 1);
     EXPECT_EQ(bench.com1().lineSettings().bitsPerSecond, 9600u);
 }
 
