@@ -49,8 +49,7 @@ RunGuard::RunGuard(QWidget& window, MessageBoxes& reports)
 RunGuard::~RunGuard() {
     qApp->removeEventFilter(this);
     if (worker_ != nullptr) {
-        // The window closes only when idle; this is reached only when the program is torn down
-        // from outside.
+        // Not reached through the windows, which wait for the run's end before they go.
         worker_->wait();
         delete worker_;
     }
@@ -71,6 +70,12 @@ void RunGuard::start(std::function<void()> run) {
     });
     connect(worker_, &QThread::finished, this, [this] { runEnded(); });
     worker_->start();
+}
+
+void RunGuard::waitForRunEnd() {
+    while (worker_ != nullptr) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void RunGuard::runEnded() {

@@ -25,6 +25,10 @@ class RunGuard : public QObject {
     // Starts `run` on the worker thread. Does nothing while a run lasts.
     void start(std::function<void()> run);
 
+    // Serves the run's display calls and boxes until it has ended; a window calls this before
+    // its state goes away.
+    void waitForRunEnd();
+
     // Called on the GUI thread each time a run has ended.
     void whenRunEnds(std::function<void()> callback) {
         endCallbacks_.push_back(std::move(callback));

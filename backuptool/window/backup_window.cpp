@@ -27,7 +27,10 @@ BackupWindow::BackupWindow(MessageBoxes& boxes)
     FormCreate();
 }
 
-BackupWindow::~BackupWindow() = default;
+BackupWindow::~BackupWindow() {
+    // The run works on this window's port and controls until its last step.
+    guard_->waitForRunEnd();
+}
 
 void BackupWindow::connectHandlers() {
     connect(form_.Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

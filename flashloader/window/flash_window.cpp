@@ -34,7 +34,10 @@ FlashWindow::FlashWindow(MessageBoxes& boxes)
     FormCreate();
 }
 
-FlashWindow::~FlashWindow() = default;
+FlashWindow::~FlashWindow() {
+    // The run works on this window's port and controls until its last step.
+    guard_->waitForRunEnd();
+}
 
 void FlashWindow::connectHandlers() {
     connect(form_.Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
