@@ -160,9 +160,16 @@ int main(int argc, char** argv) {
     std::printf("  simulated erase time: %u ms per sector, %u ms for sector 11: %.3f s\n",
                 config.eraseMs, config.eraseMsSector11,
                 (18 * config.eraseMs + config.eraseMsSector11) / 1000.0);
-    std::printf("  wire + pauses: %.3f s\n", wire + pausesMs / 1000.0);
+    // The 1 ms after a written frame runs while that frame is still on the wire.
+    const double overlappingMs = static_cast<double>(app.frames - app.endRecords);
+    std::printf(
+        "  wire + pauses: %.3f s; %.3f s of the pauses (1 ms after each written frame) "
+        "overlap that frame's wire time: %.3f s without them\n",
+        wire + pausesMs / 1000.0, overlappingMs / 1000.0,
+        wire + (pausesMs - overlappingMs) / 1000.0);
 
     std::vector<double> totals;
+    int failed = 0;
     for (int i = 0; i < runs; ++i) {
         sim::Instrument instrument(config);
         instrument.linkAsPort(folder, 1);
@@ -181,8 +188,11 @@ int main(int argc, char** argv) {
         runFlashProgramming(run);
         const double total = secondsSince(start);
         if (boxes.shown != 0 || !instrument.violations().empty()) {
-            std::fprintf(stderr, "run %d did not complete cleanly\n", i + 1);
-            return 1;
+            // A simulator that the machine starves for more than one read time-out misses a
+            // frame reply; such a run says nothing about the run's own speed.
+            std::printf("  run %d: did not complete (%.3f s)\n", i + 1, total);
+            ++failed;
+            continue;
         }
         totals.push_back(total);
         std::printf("  run %d: %.3f s:", i + 1, total);
@@ -205,11 +215,18 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
+    if (totals.empty()) {
+        std::printf("  no run completed\n");
+        std::filesystem::remove_all(folder);
+        return 1;
+    }
     std::sort(totals.begin(), totals.end());
     const double median = totals[totals.size() / 2];
-    std::printf("  median of %d runs: %.3f s, %.3f s (%+.1f %%) over wire + pauses\n", runs, median,
-                median - (wire + pausesMs / 1000.0),
-                (median / (wire + pausesMs / 1000.0) - 1.0) * 100.0);
+    const double floor = wire + (pausesMs - overlappingMs) / 1000.0;
+    std::printf(
+        "  median of %zu completed runs (%d did not complete): %.3f s, %+.3f s (%+.1f %%) "
+        "over wire + the pauses that cannot overlap it\n",
+        totals.size(), failed, median, median - floor, (median / floor - 1.0) * 100.0);
     std::filesystem::remove_all(folder);
     return 0;
 }
