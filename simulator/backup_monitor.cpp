@@ -87,8 +87,8 @@ void InstrumentEngine::takeRestore() {
     note("restore: taking 512 groups of 16 data bytes");
     for (std::size_t group = 0; group < kGroupCount; ++group) {
         const std::vector<std::uint8_t> bytes = receive(kGroupSize);
-        data_.store(group * kGroupSize, bytes);
         answer(Step::RestoreGroupReply, static_cast<int>(group), groupSum(bytes));
+        data_.store(group * kGroupSize, bytes);  // after the answer: it never waits for the disk
     }
     note("restore taken");
 }

@@ -68,7 +68,7 @@ void FlashMemory::erase(int sector) {
     const std::uint32_t end = sectorEnd(sector);
     std::fill(bytes_.begin() + start, bytes_.begin() + end, std::uint8_t{0xFF});
     erased_[static_cast<std::size_t>(sector)] = true;
-    writeThrough(start, end - start);
+    markChanged(start, end);
 }
 
 void FlashMemory::program(std::uint32_t address, const std::vector<std::uint8_t>& data) {
@@ -81,26 +81,27 @@ void FlashMemory::program(std::uint32_t address, const std::vector<std::uint8_t>
     for (std::size_t i = 0; i < data.size(); ++i) {
         bytes_[address + i] &= data[i];
     }
-    writeThrough(address, data.size());
+    markChanged(address, address + static_cast<std::uint32_t>(data.size()));
 }
 
 void FlashMemory::flush() {
-    if (file_.is_open()) {
-        file_.flush();
-    }
-}
-
-void FlashMemory::writeThrough(std::uint32_t address, std::size_t count) {
-    if (!file_.is_open()) {
+    if (!file_.is_open() || changedFirst_ >= changedEnd_) {
         return;
     }
-    file_.seekp(address);
-    file_.write(reinterpret_cast<const char*>(bytes_.data() + address),
-                static_cast<std::streamsize>(count));
+    file_.seekp(changedFirst_);
+    file_.write(reinterpret_cast<const char*>(bytes_.data() + changedFirst_),
+                static_cast<std::streamsize>(changedEnd_ - changedFirst_));
     file_.flush();
     if (!file_) {
         throw std::runtime_error("cannot write the flash image " + path_);
     }
+    changedFirst_ = kFlashSize;
+    changedEnd_ = 0;
+}
+
+void FlashMemory::markChanged(std::uint32_t first, std::uint32_t end) {
+    changedFirst_ = std::min(changedFirst_, first);
+    changedEnd_ = std::max(changedEnd_, end);
 }
 
 }  // namespace kl720::sim

@@ -83,6 +83,7 @@ void InstrumentEngine::eraseSectors() {
             reply |= 0x80;
         }
         answer(Step::EraseAnswer, sector, reply);
+        flash_.flush();
     }
 }
 
@@ -106,6 +107,7 @@ void InstrumentEngine::writeFlash() {
             violation(text);
         }
         answer(Step::FlashFrameReply, frameNumber, frameReply(frame.bytes));
+        flash_.flush();
     }
 }
 

@@ -16,9 +16,13 @@ struct InstrumentConfig {
     std::array<bool, 19> protectedSectors{};
     unsigned eraseMs = 5;  // per erased sector
     unsigned eraseMsSector11 = 20;
-    std::string flashImagePath;  // 1 MiB; created all FFh when missing; empty: in memory only
-    std::string dataPath;        // 8192 data bytes; created from the sample data when missing
-    std::string tracePath;       // empty: no trace
+    // 1 MiB; created all FFh when missing; empty: in memory only. Each erase and write reaches
+    // the file just after its answer; the file is complete once the write ends and at stop().
+    std::string flashImagePath;
+    // 8192 data bytes; created from the sample data when missing; a restored group reaches the
+    // file just after its answer.
+    std::string dataPath;
+    std::string tracePath;  // empty: no trace
     bool paceAtLineRate = true;
     // A zero byte while a monitor sits idle (waiting for the unprotect command, flash write
     // finished, backup monitor waiting for a command or for its start byte) or after the session

@@ -73,7 +73,6 @@ TEST_F(BackupMonitor, RestoreStoresEveryGroupAndAnswersItsSum) {
                                               data.begin() + static_cast<long>(group * 16 + 16));
         expectAnswer(bytes, sumOf(bytes.data()));
     }
-    EXPECT_EQ(readFileBytes(scratch.file("data.bin")), data);
     EXPECT_EQ(instrument->receivedByMonitor().size(), 1u + 8192u);
 
     // A backup afterwards gives the restored data back.
@@ -83,6 +82,8 @@ TEST_F(BackupMonitor, RestoreStoresEveryGroupAndAnswersItsSum) {
         ASSERT_TRUE(std::equal(&image[group * 17], &image[group * 17] + 16,
                                data.begin() + static_cast<long>(group * 16)));
     }
+    instrument->stop();
+    EXPECT_EQ(readFileBytes(scratch.file("data.bin")), data);
     EXPECT_TRUE(instrument->violations().empty()) << violationsText();
 }
 

@@ -32,7 +32,11 @@ class FlashMonitor : public SimulatorTest {
         }
     }
 
-    std::vector<std::uint8_t> flashFile() { return readFileBytes(scratch.file("flash.bin")); }
+    // The flash file as the instrument leaves it: a write reaches the file just after its answer.
+    std::vector<std::uint8_t> flashFile() {
+        instrument->stop();
+        return readFileBytes(scratch.file("flash.bin"));
+    }
 };
 
 std::array<bool, 19> sectors(std::initializer_list<int> list) {
