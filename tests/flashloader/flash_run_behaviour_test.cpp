@@ -80,6 +80,29 @@ TEST_F(FlashRunBehaviour, AddressLabelShowsEachSentRecordInHexadecimalAndTheLast
     EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
 }
 
+// Back in page 0 after page 1, with sector 0 left out: the data of sector 1 must not land in page 1.
+TEST_F(FlashRunBehaviour, DataOfSectorOneAfterAnotherPageLandsInPageZeroWithoutSectorZero) {
+    writeApplication(recordLine(0x02, 0, {0x10, 0x00}) +               // page 1
+                     recordLine(0x00, 0x4000, kEight) +                // 14000h, sector 4
+                     recordLine(0x02, 0, {0x00, 0x00}) +               // page 0
+                     recordLine(0x00, 0x4000, kEight) + kEndOfFile);   // 04000h, sector 1
+    Selection selected{};
+    selected[1] = true;
+    selected[4] = true;
+    select(selected);
+    runFromMenu();
+
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
+    Content content;
+    for (std::uint32_t i = 0; i < kEight.size(); ++i) {
+        content[0x14000 + i] = kEight[i];
+        content[0x04000 + i] = kEight[i];
+    }
+    EXPECT_TRUE(flashAfterRun() == expectedFlash(selected, content));
+    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+}
+
 TEST_F(FlashRunBehaviour, AFileOfOnlyTheEndRecordSendsItAndReadsNothing) {
     writeApplication(kEndOfFile);
     select(selectionFor(kClientDownload));

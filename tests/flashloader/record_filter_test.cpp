@@ -48,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"LastSectorNotSelected", 0xFFFF0, kDataRecord, false, false, 18, kLightBlue},
         // a page record is judged by the first address of its page
         FilterCase{"PageRecordSelected", 0x10000, kExtendedSegmentRecord, true, true, 4, kLightRed},
-        FilterCase{"PageZeroNotSelected", 0x00000, kExtendedLinearRecord, false, false, 0,
+        // sector 0 is not selected, but sectors 1 to 3 of page 0 are
+        FilterCase{"PageZeroThroughItsOtherSectors", 0x00000, kExtendedLinearRecord, false, true,
+                   0, kLightBlue},
+        FilterCase{"PageNotSelected", 0x30000, kExtendedSegmentRecord, false, false, 6,
                    kLightBlue},
         // the end of file is always sent, and still paints its row
         FilterCase{"EndOfFileNotSelected", 0x00000, kEndOfFileRecord, false, true, 0, kLightBlue},
@@ -60,6 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"EndOfFileBeyondFlash", 0x100000, kEndOfFileRecord, false, true, -1,
                    kButtonFace}),
     [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordFilterPages, PageZeroIsSentWhenAnyOfItsFourSectorsIsSelected) {
+    for (int selectedSector = -1; selectedSector < 5; ++selectedSector) {
+        test::RecordingFlashPanel panel;
+        panel.selectAll(false);
+        if (selectedSector >= 0) {
+            panel.selected[static_cast<std::size_t>(selectedSector)] = true;
+        }
+        const bool expected = selectedSector >= 0 && selectedSector <= 3;
+        EXPECT_EQ(admitRecord(0x00000, kExtendedSegmentRecord, panel), expected) << selectedSector;
+        EXPECT_EQ(panel.rows[0].colour, selectedSector == 0 ? kLightRed : kLightBlue);
+    }
+}
 
 TEST(RecordFilterColours, ALaterRecordRepaintsTheRow) {
     test::RecordingFlashPanel panel;
