@@ -14,7 +14,8 @@ namespace kl720::windows::test {
 namespace {
 
 // The flash terminal in a folder with the generated monitor and application files, and the
-// simulated instrument on COM1 at 115200 bit/s.
+// simulated instrument on COM1. The instrument answers at once: what is looked at here is the
+// window, and the run's timing against a paced line has its own tests.
 class FlashRunWindowTest : public ::testing::Test {
   protected:
     FlashRunWindowTest() {
@@ -24,6 +25,7 @@ class FlashRunWindowTest : public ::testing::Test {
 
     void startInstrument() {
         config.autoPowerCycle = true;
+        config.paceAtLineRate = false;
         config.eraseMs = 1;
         config.eraseMsSector11 = 2;
         instrument = std::make_unique<sim::Instrument>(config);
