@@ -1,5 +1,7 @@
 #include "link/hex_record_reader.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -82,8 +84,11 @@ const Bytes kSixteen = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                         0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 
 Bytes dataFrame(std::uint8_t high, std::uint8_t low) {
-    Bytes frame = {0x00, 0x10, high, low};
-    frame.insert(frame.end(), kSixteen.begin(), kSixteen.end());
+    Bytes frame(4 + kSixteen.size());
+    frame[1] = 0x10;
+    frame[2] = high;
+    frame[3] = low;
+    std::copy(kSixteen.begin(), kSixteen.end(), frame.begin() + 4);
     return frame;
 }
 

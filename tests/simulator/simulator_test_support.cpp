@@ -108,10 +108,14 @@ WireFrame frameFor(const HexRecord& record) {
     WireFrame frame;
     switch (record.type) {
         case 0x00:
-            frame.bytes = {0x00, static_cast<std::uint8_t>(record.data.size()),
-                           static_cast<std::uint8_t>(record.address >> 8),
-                           static_cast<std::uint8_t>(record.address & 0xFF)};
-            frame.bytes.insert(frame.bytes.end(), record.data.begin(), record.data.end());
+            frame.bytes.reserve(4 + record.data.size());
+            frame.bytes.push_back(0x00);
+            frame.bytes.push_back(static_cast<std::uint8_t>(record.data.size()));
+            frame.bytes.push_back(static_cast<std::uint8_t>(record.address >> 8));
+            frame.bytes.push_back(static_cast<std::uint8_t>(record.address & 0xFF));
+            for (const std::uint8_t byte : record.data) {
+                frame.bytes.push_back(byte);
+            }
             frame.expectedReply =
                 record.checksum;  // the record's own checksum covers the same bytes
             break;
