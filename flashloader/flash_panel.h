@@ -9,7 +9,7 @@ namespace kl720 {
 // What the flash programming run shows and reads in the flash terminal window, besides the
 // status labels, gauges and selectors that every run has.
 class FlashPanel : public virtual RunPanel {
-public:
+  public:
     // Lb_adresse_ecrit; when `repaintNow` is false the label repaints at the window's next paint.
     virtual void showAddress(std::string_view text, bool repaintNow) = 0;
     // Lb_etat_blocN.

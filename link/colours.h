@@ -21,9 +21,17 @@ inline constexpr Colour kDarkBlue = 0xA00000;
 // The system's colour for button faces, whatever the desktop sets it to.
 inline constexpr Colour kButtonFace = 0xFF00000F;
 
-inline constexpr bool isSystemColour(Colour c) { return (c & 0xFF000000u) != 0; }
-inline constexpr int redOf(Colour c) { return static_cast<int>(c & 0xFF); }
-inline constexpr int greenOf(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }
-inline constexpr int blueOf(Colour c) { return static_cast<int>((c >> 16) & 0xFF); }
+inline constexpr bool isSystemColour(Colour c) {
+    return (c & 0xFF000000u) != 0;
+}
+inline constexpr int redOf(Colour c) {
+    return static_cast<int>(c & 0xFF);
+}
+inline constexpr int greenOf(Colour c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+inline constexpr int blueOf(Colour c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 }  // namespace kl720

@@ -1,7 +1,8 @@
 #include "link/hex_record_reader.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "link/busy_wait.h"
 #include "settings/standard_error.h"
@@ -32,7 +33,9 @@ HexRecordReader::HexRecordReader(TickSource& ticks,
       advanceProgress_(std::move(advanceProgress)),
       extendedHeaderPauseMs_(extendedHeaderPauseMs) {}
 
-HexRecordReader::~HexRecordReader() { finish(); }
+HexRecordReader::~HexRecordReader() {
+    finish();
+}
 
 void HexRecordReader::start(const std::string& path) {
     finish();
@@ -73,7 +76,9 @@ void HexRecordReader::skipPastColon() {
     }
 }
 
-void HexRecordReader::skipToNextRecord() { skipPastColon(); }
+void HexRecordReader::skipToNextRecord() {
+    skipPastColon();
+}
 
 RecordOutcome HexRecordReader::readRecord(RecordFrame& frame) {
     unsigned bound = 16;  // until the type byte is known
@@ -144,7 +149,8 @@ RecordOutcome HexRecordReader::readRecord(RecordFrame& frame) {
                              : frame.frameBytes[5];
             frame.frameBytes[1] = frame.page;
             frame.sendCount = 2;
-            frame.expectedReply = static_cast<std::uint8_t>(0x100 - (frame.recordType + frame.page));
+            frame.expectedReply =
+                static_cast<std::uint8_t>(0x100 - (frame.recordType + frame.page));
             pageBase_ = frame.page * 0x10000u;
             loadAddress_ = pageBase_;
             break;

@@ -12,17 +12,17 @@ namespace kl720 {
 
 enum class RecordOutcome {
     Record,
-    Truncated,      // the file ends inside the record
-    BadCharacter,   // neither "0" to "9" nor "A" to "Z"
-    TooLong,        // a data record of more than 26 bytes: it would overrun the frame buffer
-    UnknownType,    // a record type that no loader on the instrument knows
-    StartAddress,   // types 03 and 05: nothing to program, neither sent nor answered
+    Truncated,     // the file ends inside the record
+    BadCharacter,  // neither "0" to "9" nor "A" to "Z"
+    TooLong,       // a data record of more than 26 bytes: it would overrun the frame buffer
+    UnknownType,   // a record type that no loader on the instrument knows
+    StartAddress,  // types 03 and 05: nothing to program, neither sent nor answered
 };
 
 // Reads an Intel HEX-86 file one character at a time and turns each record into a frame. Only
 // the current record is held. Progress advances after every character read.
 class HexRecordReader {
-public:
+  public:
     HexRecordReader(TickSource& ticks, std::function<void(std::uint32_t total)> setProgressTotal,
                     std::function<void()> advanceProgress, std::uint32_t extendedHeaderPauseMs);
     ~HexRecordReader();
@@ -40,7 +40,7 @@ public:
     std::uint32_t pageBase() const { return pageBase_; }
     std::uint32_t loadAddress() const { return loadAddress_; }
 
-private:
+  private:
     std::uint8_t readCharacter();
     void skipPastColon();
 

@@ -9,7 +9,7 @@ enum class QuestionIcon { Error, None };
 // The one seam for everything modal that the operator must see and answer. The window
 // implements it with real message boxes; tests record what was shown.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
 
     // The system's default alert sound alone (a run that completed ends with it).

@@ -14,9 +14,12 @@ constexpr std::uint32_t kFrameReplyLimitMs = 5000;
 
 std::string_view captionFor(RecordOutcome outcome) {
     switch (outcome) {
-        case RecordOutcome::Truncated: return " Défaut de données en bootstrap 3";
-        case RecordOutcome::BadCharacter: return "Non ASCII Défaut de données en bootstrap 3";
-        default: return kCaption;
+        case RecordOutcome::Truncated:
+            return " Défaut de données en bootstrap 3";
+        case RecordOutcome::BadCharacter:
+            return "Non ASCII Défaut de données en bootstrap 3";
+        default:
+            return kCaption;
     }
 }
 

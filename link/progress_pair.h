@@ -9,7 +9,7 @@ namespace kl720 {
 // One progress counter and total, shared by the window's two gauges. A gauge is told only when
 // the percentage it shows changes.
 class ProgressPair {
-public:
+  public:
     explicit ProgressPair(RunPanel& panel) : panel_(panel) {}
 
     void setTotal(std::uint32_t total) { total_ = total; }
@@ -25,7 +25,7 @@ public:
 
     int shown(Gauge gauge) const { return shown_[index(gauge)]; }
 
-private:
+  private:
     static int index(Gauge gauge) { return gauge == Gauge::Loading ? 0 : 1; }
     void advance(Gauge gauge);
 

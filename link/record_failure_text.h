@@ -9,11 +9,16 @@ namespace kl720 {
 // The operator's text for a record the reader could not turn into a frame.
 constexpr std::string_view recordFailureText(RecordOutcome outcome) {
     switch (outcome) {
-        case RecordOutcome::Truncated: return "Fin de fichier anormale";
-        case RecordOutcome::BadCharacter: return "Caractère non ASCII";
-        case RecordOutcome::TooLong: return "Enregistrement trop long";
-        case RecordOutcome::UnknownType: return "Type d'enregistrement inconnu";
-        default: return "";
+        case RecordOutcome::Truncated:
+            return "Fin de fichier anormale";
+        case RecordOutcome::BadCharacter:
+            return "Caractère non ASCII";
+        case RecordOutcome::TooLong:
+            return "Enregistrement trop long";
+        case RecordOutcome::UnknownType:
+            return "Type d'enregistrement inconnu";
+        default:
+            return "";
     }
 }
 

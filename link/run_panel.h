@@ -11,7 +11,7 @@ enum class Gauge { Loading, Transfer };  // Gauge1 and Gauge2
 // What every run shows in its window. Each call is shown at once (the window repaints the
 // control before the call returns), in the order made.
 class RunPanel {
-public:
+  public:
     virtual ~RunPanel() = default;
     virtual void showBootStatus(std::string_view text, Colour background) = 0;      // Lb_etat_boot
     virtual void showTransferStatus(std::string_view text, Colour background) = 0;  // Lb_etat_flash

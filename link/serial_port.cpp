@@ -1,15 +1,16 @@
 #include "link/serial_port.h"
 
-#include "link/busy_wait.h"
-
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "link/busy_wait.h"
 
 namespace kl720 {
 
@@ -20,16 +21,35 @@ constexpr std::string_view kOpenFailedCaption = "ERROR";
 
 bool speedCode(std::uint32_t bitsPerSecond, speed_t& code) {
     switch (bitsPerSecond) {
-        case 1200: code = B1200; return true;
-        case 2400: code = B2400; return true;
-        case 4800: code = B4800; return true;
-        case 9600: code = B9600; return true;
-        case 19200: code = B19200; return true;
-        case 38400: code = B38400; return true;
-        case 57600: code = B57600; return true;
-        case 115200: code = B115200; return true;
-        case 230400: code = B230400; return true;
-        default: return false;
+        case 1200:
+            code = B1200;
+            return true;
+        case 2400:
+            code = B2400;
+            return true;
+        case 4800:
+            code = B4800;
+            return true;
+        case 9600:
+            code = B9600;
+            return true;
+        case 19200:
+            code = B19200;
+            return true;
+        case 38400:
+            code = B38400;
+            return true;
+        case 57600:
+            code = B57600;
+            return true;
+        case 115200:
+            code = B115200;
+            return true;
+        case 230400:
+            code = B230400;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -37,7 +57,8 @@ bool speedCode(std::uint32_t bitsPerSecond, speed_t& code) {
 
 std::string devicePathForPort(int portNumber, const std::string& deviceFolder) {
     const std::string name = "COM" + std::to_string(portNumber);
-    const std::string linked = (deviceFolder.empty() ? std::string(".") : deviceFolder) + "/" + name;
+    const std::string linked =
+        (deviceFolder.empty() ? std::string(".") : deviceFolder) + "/" + name;
     struct stat entry {};
     if (::lstat(linked.c_str(), &entry) == 0) {
         return linked;
@@ -48,7 +69,9 @@ std::string devicePathForPort(int portNumber, const std::string& deviceFolder) {
 SerialPort::SerialPort(TickSource& ticks, MessageBoxes& boxes, std::string deviceFolder)
     : ticks_(ticks), boxes_(boxes), deviceFolder_(std::move(deviceFolder)) {}
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort() {
+    close();
+}
 
 int SerialPort::open(int portNumber) {
     if (fd_ >= 0) {
@@ -78,7 +101,8 @@ int SerialPort::open(int portNumber) {
     termios settings{};
     // The line must carry all 256 byte values unchanged: raw, no flow control, no translation.
     // A read waits through poll(), so the driver itself never waits (VMIN 0, VTIME 0).
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::tcgetattr(fd, &settings) != 0) {
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        ::tcgetattr(fd, &settings) != 0) {
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         openPortNumber_ = 0;
@@ -198,12 +222,22 @@ bool SerialPort::setParity(std::uint8_t code) {
     tcflag_t& c = lineSettings_.c_cflag;
     c &= ~(PARENB | PARODD | CMSPAR);
     switch (code) {
-        case 0: break;
-        case 1: c |= PARENB | PARODD; break;
-        case 2: c |= PARENB; break;
-        case 3: c |= PARENB | PARODD | CMSPAR; break;
-        case 4: c |= PARENB | CMSPAR; break;
-        default: return false;
+        case 0:
+            break;
+        case 1:
+            c |= PARENB | PARODD;
+            break;
+        case 2:
+            c |= PARENB;
+            break;
+        case 3:
+            c |= PARENB | PARODD | CMSPAR;
+            break;
+        case 4:
+            c |= PARENB | CMSPAR;
+            break;
+        default:
+            return false;
     }
     return applyLineSettings();
 }
@@ -214,11 +248,20 @@ bool SerialPort::setByteSize(std::uint8_t dataBits) {
     }
     tcflag_t size{};
     switch (dataBits) {
-        case 5: size = CS5; break;
-        case 6: size = CS6; break;
-        case 7: size = CS7; break;
-        case 8: size = CS8; break;
-        default: return false;
+        case 5:
+            size = CS5;
+            break;
+        case 6:
+            size = CS6;
+            break;
+        case 7:
+            size = CS7;
+            break;
+        case 8:
+            size = CS8;
+            break;
+        default:
+            return false;
     }
     lineSettings_.c_cflag = (lineSettings_.c_cflag & ~CSIZE) | size;
     return applyLineSettings();
@@ -229,14 +272,21 @@ bool SerialPort::setStopBits(std::uint8_t code) {
         return false;
     }
     switch (code) {
-        case 0: lineSettings_.c_cflag &= ~CSTOPB; break;
-        case 2: lineSettings_.c_cflag |= CSTOPB; break;
-        default: return false;  // one and a half stop bits: POSIX has no such setting
+        case 0:
+            lineSettings_.c_cflag &= ~CSTOPB;
+            break;
+        case 2:
+            lineSettings_.c_cflag |= CSTOPB;
+            break;
+        default:
+            return false;  // one and a half stop bits: POSIX has no such setting
     }
     return applyLineSettings();
 }
 
-void SerialPort::delayMs(std::uint32_t ms) { busyWaitMs(ticks_, ms); }
+void SerialPort::delayMs(std::uint32_t ms) {
+    busyWaitMs(ticks_, ms);
+}
 
 std::optional<std::uint8_t> SerialPort::waitReply(Tick start, std::uint32_t limitMs) {
     while (ticksBetween(start, ticks_.now()) <= limitMs) {

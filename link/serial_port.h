@@ -1,10 +1,11 @@
 #pragma once
 
+#include <termios.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <termios.h>
 
 #include "link/message_boxes.h"
 #include "link/tick.h"
@@ -23,7 +24,7 @@ std::string devicePathForPort(int portNumber, const std::string& deviceFolder);
 
 // The one serial port a program holds, with the pauses and the answer wait built on its tick.
 class SerialPort {
-public:
+  public:
     SerialPort(TickSource& ticks, MessageBoxes& boxes, std::string deviceFolder);
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -54,7 +55,7 @@ public:
     TickSource& ticks() { return ticks_; }
     const std::string& deviceFolder() const { return deviceFolder_; }
 
-private:
+  private:
     bool applyLineSettings();
 
     TickSource& ticks_;

@@ -16,6 +16,8 @@ SystemTick::SystemTick() : offset_(0) {}
 
 SystemTick::SystemTick(Tick firstTick) : offset_(firstTick - monotonicMs()) {}
 
-Tick SystemTick::now() { return monotonicMs() + offset_; }
+Tick SystemTick::now() {
+    return monotonicMs() + offset_;
+}
 
 }  // namespace kl720

@@ -8,11 +8,13 @@ namespace kl720 {
 using Tick = std::uint32_t;
 
 // Elapsed time between two ticks, taken modulo 2^32 so that a wrap in between changes nothing.
-inline std::uint32_t ticksBetween(Tick start, Tick now) { return now - start; }
+inline std::uint32_t ticksBetween(Tick start, Tick now) {
+    return now - start;
+}
 
 // The one seam for time: everything that pauses or waits reads the tick through this.
 class TickSource {
-public:
+  public:
     virtual ~TickSource() = default;
     virtual Tick now() = 0;
 };
@@ -20,12 +22,12 @@ public:
 // The monotonic clock in milliseconds, shifted so that the first reading is `firstTick`
 // (a test can start just below the wrap).
 class SystemTick : public TickSource {
-public:
+  public:
     SystemTick();
     explicit SystemTick(Tick firstTick);
     Tick now() override;
 
-private:
+  private:
     std::uint32_t offset_;
 };
 

@@ -18,7 +18,9 @@ int itemIndex(const std::array<std::string_view, N>& items, std::string_view tex
 }
 
 // Drops the leading "COM" of a port item.
-std::string portDigits(const std::string& item) { return item.size() > 3 ? item.substr(3) : ""; }
+std::string portDigits(const std::string& item) {
+    return item.size() > 3 ? item.substr(3) : "";
+}
 
 }  // namespace
 

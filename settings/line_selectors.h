@@ -16,7 +16,7 @@ inline constexpr std::array<std::string_view, 5> kSpeedItems = {"9600", "19200",
 // The window's Port and Vitesse selectors, as the settings steps use them. A selection made
 // through this interface is the program's, not the operator's pick: it runs no change handler.
 class LineSelectors {
-public:
+  public:
     virtual ~LineSelectors() = default;
     // Shows `text`; `item` is the index of the selected item, or -1 for none.
     virtual void showPort(std::string_view text, int item) = 0;

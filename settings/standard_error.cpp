@@ -33,9 +33,13 @@ std::string systemErrorText(int errorCode) {
     }
 }
 
-StandardError fileFailure(int errorCode) { return StandardError(systemErrorText(errorCode) + "."); }
+StandardError fileFailure(int errorCode) {
+    return StandardError(systemErrorText(errorCode) + ".");
+}
 
-StandardError readPastEndOfFile() { return StandardError("Lecture au-delà de la fin de fichier."); }
+StandardError readPastEndOfFile() {
+    return StandardError("Lecture au-delà de la fin de fichier.");
+}
 
 StandardError notAnInteger(std::string_view text) {
     return StandardError("'" + std::string(text) + "' n'est pas une valeur entière correcte.");

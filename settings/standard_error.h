@@ -9,7 +9,7 @@ namespace kl720 {
 // A file or number failure that ends the handler it happens in. The window shows its text in the
 // standard error report, captioned with the application title. The text ends with its full stop.
 class StandardError : public std::runtime_error {
-public:
+  public:
     explicit StandardError(const std::string& text) : std::runtime_error(text) {}
     std::string text() const { return what(); }
 };

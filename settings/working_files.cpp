@@ -1,8 +1,9 @@
 #include "settings/working_files.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
-#include <unistd.h>
 
 #include "settings/standard_error.h"
 

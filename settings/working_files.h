@@ -14,7 +14,7 @@ struct WorkingFiles {
     std::string typeFile;      // type_logiciel.txt (flash terminal only)
     std::string lastFileFile;  // Nameh86.txt or Namesave.txt
     std::string defaultLastFile;
-    std::string stage3File;    // bootstra.h86 or Sauv_720.h86
+    std::string stage3File;  // bootstra.h86 or Sauv_720.h86
 
     static WorkingFiles forProgram(Program program, const std::string& folder);
 };

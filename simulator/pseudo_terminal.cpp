@@ -1,33 +1,46 @@
 #include "simulator/pseudo_terminal.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
 #include <system_error>
-#include <termios.h>
-#include <unistd.h>
 
 namespace kl720::sim {
 
 namespace {
 
-[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void fail(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
 
 unsigned rateOf(speed_t code) {
     switch (code) {
-        case B1200: return 1200;
-        case B2400: return 2400;
-        case B4800: return 4800;
-        case B9600: return 9600;
-        case B19200: return 19200;
-        case B38400: return 38400;
-        case B57600: return 57600;
-        case B115200: return 115200;
-        case B230400: return 230400;
-        default: return 0;
+        case B1200:
+            return 1200;
+        case B2400:
+            return 2400;
+        case B4800:
+            return 4800;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        case B230400:
+            return 230400;
+        default:
+            return 0;
     }
 }
 
@@ -83,10 +96,18 @@ LineSettings PseudoTerminal::lineSettings() const {
     LineSettings s;
     s.bitsPerSecond = rateOf(::cfgetospeed(&t));
     switch (t.c_cflag & CSIZE) {
-        case CS5: s.dataBits = 5; break;
-        case CS6: s.dataBits = 6; break;
-        case CS7: s.dataBits = 7; break;
-        default: s.dataBits = 8; break;
+        case CS5:
+            s.dataBits = 5;
+            break;
+        case CS6:
+            s.dataBits = 6;
+            break;
+        case CS7:
+            s.dataBits = 7;
+            break;
+        default:
+            s.dataBits = 8;
+            break;
     }
     if (!(t.c_cflag & PARENB)) {
         s.parity = 'N';
@@ -131,7 +152,9 @@ void PseudoTerminal::write(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-void PseudoTerminal::writeByte(std::uint8_t byte) { write({byte}); }
+void PseudoTerminal::writeByte(std::uint8_t byte) {
+    write({byte});
+}
 
 bool PseudoTerminal::waitWritable(int timeoutMs) {
     pollfd watch{master_, POLLOUT, 0};

@@ -80,12 +80,13 @@ TEST_F(FlashRunBehaviour, AddressLabelShowsEachSentRecordInHexadecimalAndTheLast
     EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
 }
 
-// Back in page 0 after page 1, with sector 0 left out: the data of sector 1 must not land in page 1.
+// Back in page 0 after page 1, with sector 0 left out: the data of sector 1 must not land in
+// page 1.
 TEST_F(FlashRunBehaviour, DataOfSectorOneAfterAnotherPageLandsInPageZeroWithoutSectorZero) {
-    writeApplication(recordLine(0x02, 0, {0x10, 0x00}) +               // page 1
-                     recordLine(0x00, 0x4000, kEight) +                // 14000h, sector 4
-                     recordLine(0x02, 0, {0x00, 0x00}) +               // page 0
-                     recordLine(0x00, 0x4000, kEight) + kEndOfFile);   // 04000h, sector 1
+    writeApplication(recordLine(0x02, 0, {0x10, 0x00}) +              // page 1
+                     recordLine(0x00, 0x4000, kEight) +               // 14000h, sector 4
+                     recordLine(0x02, 0, {0x00, 0x00}) +              // page 0
+                     recordLine(0x00, 0x4000, kEight) + kEndOfFile);  // 04000h, sector 1
     Selection selected{};
     selected[1] = true;
     selected[4] = true;

@@ -49,10 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         // a page record is judged by the first address of its page
         FilterCase{"PageRecordSelected", 0x10000, kExtendedSegmentRecord, true, true, 4, kLightRed},
         // sector 0 is not selected, but sectors 1 to 3 of page 0 are
-        FilterCase{"PageZeroThroughItsOtherSectors", 0x00000, kExtendedLinearRecord, false, true,
-                   0, kLightBlue},
-        FilterCase{"PageNotSelected", 0x30000, kExtendedSegmentRecord, false, false, 6,
+        FilterCase{"PageZeroThroughItsOtherSectors", 0x00000, kExtendedLinearRecord, false, true, 0,
                    kLightBlue},
+        FilterCase{"PageNotSelected", 0x30000, kExtendedSegmentRecord, false, false, 6, kLightBlue},
         // the end of file is always sent, and still paints its row
         FilterCase{"EndOfFileNotSelected", 0x00000, kEndOfFileRecord, false, true, 0, kLightBlue},
         FilterCase{"EndOfFileSelected", 0x60000, kEndOfFileRecord, true, true, 9, kLightRed},

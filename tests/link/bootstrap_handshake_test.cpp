@@ -1,11 +1,12 @@
 #include "link/bootstrap_handshake.h"
 
-#include <atomic>
-#include <chrono>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 
 #include "settings/line_selectors.h"
 #include "tests/support/pty_peer.h"
@@ -20,10 +21,12 @@ using test::RecordingBoxes;
 using test::RecordingPanel;
 using test::TempFolder;
 
-std::vector<std::uint8_t> bytesOf(const auto& image) { return {image.begin(), image.end()}; }
+std::vector<std::uint8_t> bytesOf(const auto& image) {
+    return {image.begin(), image.end()};
+}
 
 class Handshake : public ::testing::Test {
-protected:
+  protected:
     Handshake() : port(ticks, boxes, folder.path()), peer(pty) {
         pty.linkAsPort(folder.path(), 1);
         EXPECT_EQ(port.open(1), 1);
@@ -45,10 +48,12 @@ protected:
         peer.run([this, answers, &expected](PtyPeer& p) {
             received.push_back(p.take(1));
             p.send({answers[0]});
-            if (answers[0] != 0xD5) return;
+            if (answers[0] != 0xD5)
+                return;
             received.push_back(p.take(32));
             p.send({answers[1]});
-            if (answers[1] != 0x22) return;
+            if (answers[1] != 0x22)
+                return;
             received.push_back(p.take(172));
             p.send({answers[2]});
             (void)expected;
@@ -90,7 +95,8 @@ TEST_F(Handshake, BringsUpStageTwoWithEachVariantByteForByte) {
 TEST(StageImages, VariantsDifferOnlyInSysconAndAddrsel1) {
     std::vector<std::size_t> differing;
     for (std::size_t i = 0; i < kStage2FlashImage.size(); ++i) {
-        if (kStage2FlashImage[i] != kStage2BackupImage[i]) differing.push_back(i);
+        if (kStage2FlashImage[i] != kStage2BackupImage[i])
+            differing.push_back(i);
     }
     EXPECT_EQ(differing, (std::vector<std::size_t>{0x04, 0x0C}));
     EXPECT_EQ(kStage2FlashImage[0x04], 0x00);
@@ -120,19 +126,25 @@ TEST_P(HandshakeFailure, ReportsThePhaseThatFailed) {
     EXPECT_EQ(panel.boot.colour, kLightYellow);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Phases, HandshakeFailure,
-    ::testing::Values(
-        FailureCase{"IdentificationWrong", {0xD4, 0, 0}, "Initialisation: Caractère D5h non recu",
-                    " Initialisation transmission "},
-        FailureCase{"StageOneWrong", {0xD5, 0x23, 0}, "Bootstap 1: Caractère 22h non recu",
-                    " Phase 1: envoi des 32 caractères "},
-        FailureCase{"StageTwoWrong", {0xD5, 0x22, 0x54}, "Bootstap 2: Caractère 55h non recu",
-                    " Phase 2: envoi des 172 caractères "},
-        // 20h is what a silent line compares as.
-        FailureCase{"StageTwoBlank", {0xD5, 0x22, 0x20}, "Bootstap 2: Caractère 55h non recu",
-                    " Phase 2: envoi des 172 caractères "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Phases, HandshakeFailure,
+                         ::testing::Values(FailureCase{"IdentificationWrong",
+                                                       {0xD4, 0, 0},
+                                                       "Initialisation: Caractère D5h non recu",
+                                                       " Initialisation transmission "},
+                                           FailureCase{"StageOneWrong",
+                                                       {0xD5, 0x23, 0},
+                                                       "Bootstap 1: Caractère 22h non recu",
+                                                       " Phase 1: envoi des 32 caractères "},
+                                           FailureCase{"StageTwoWrong",
+                                                       {0xD5, 0x22, 0x54},
+                                                       "Bootstap 2: Caractère 55h non recu",
+                                                       " Phase 2: envoi des 172 caractères "},
+                                           // 20h is what a silent line compares as.
+                                           FailureCase{"StageTwoBlank",
+                                                       {0xD5, 0x22, 0x20},
+                                                       "Bootstap 2: Caractère 55h non recu",
+                                                       " Phase 2: envoi des 172 caractères "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Handshake, AnEchoOfTheZeroByteFailsPhaseZeroEvenWhenD5hFollows) {
     peer.run([](PtyPeer& p) {

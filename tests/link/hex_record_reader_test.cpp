@@ -1,9 +1,8 @@
 #include "link/hex_record_reader.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>

@@ -1,9 +1,10 @@
 #include "link/serial_port.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <numeric>
 #include <unistd.h>
+
+#include <chrono>
+#include <numeric>
 
 #include "settings/line_selectors.h"
 #include "tests/support/pty_peer.h"
@@ -18,7 +19,7 @@ using test::TempFolder;
 
 // A tick that moves on by `step` at every reading, for pauses and waits that must not take time.
 class SteppingTick : public TickSource {
-public:
+  public:
     SteppingTick(Tick first, std::uint32_t step) : next_(first), step_(step) {}
     Tick now() override {
         last = next_;
@@ -29,13 +30,13 @@ public:
     Tick last = 0;
     int readings = 0;
 
-private:
+  private:
     Tick next_;
     std::uint32_t step_;
 };
 
 class SerialPortOverPty : public ::testing::Test {
-protected:
+  protected:
     SerialPortOverPty() : port(ticks, boxes, folder.path()) { pty.linkAsPort(folder.path(), 1); }
 
     TempFolder folder;

@@ -1,10 +1,11 @@
 #include "settings/settings_files.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "settings/line_selectors.h"
 #include "settings/standard_error.h"
@@ -38,7 +39,7 @@ std::string standardErrorOf(const std::function<void()>& step) {
 }
 
 class RecordingSelectors : public LineSelectors {
-public:
+  public:
     void showPort(std::string_view text, int item) override {
         port = text;
         portItem = item;
@@ -118,8 +119,9 @@ TEST(Settings, ANonNumberGivesTheConversionReportAfterTheSelectorShowsIt) {
 }
 
 TEST(Settings, IntegerConversionTakesDecimalDigitsOnly) {
-    const std::pair<const char*, int> good[] = {{"0", 0}, {"115200", 115200}, {"-1", -1},
-                                                {"+4", 4}, {" 12", 12}, {"2147483647", 2147483647}};
+    const std::pair<const char*, int> good[] = {{"0", 0},    {"115200", 115200},
+                                                {"-1", -1},  {"+4", 4},
+                                                {" 12", 12}, {"2147483647", 2147483647}};
     for (const auto& [text, value] : good) {
         EXPECT_EQ(toInteger(text), value) << text;
     }
@@ -165,9 +167,12 @@ TEST(Settings, FileExistsNeedsANameAndAReadableFile) {
 
 TEST(StandardErrorText, MapsTheSystemsFailuresToTheirFrenchTexts) {
     const std::pair<int, const char*> cases[] = {
-        {EACCES, "Accès au fichier refusé."},   {EROFS, "Accès au fichier refusé."},
-        {ENOSPC, "Disque plein."},              {ENAMETOOLONG, "Nom de fichier incorrect."},
-        {EMFILE, "Trop de fichiers ouverts."},  {ENOENT, "Fichier introuvable."},
+        {EACCES, "Accès au fichier refusé."},
+        {EROFS, "Accès au fichier refusé."},
+        {ENOSPC, "Disque plein."},
+        {ENAMETOOLONG, "Nom de fichier incorrect."},
+        {EMFILE, "Trop de fichiers ouverts."},
+        {ENOENT, "Fichier introuvable."},
         {EIO, "Erreur E/S 5."},
     };
     for (const auto& [code, text] : cases) {
@@ -177,7 +182,7 @@ TEST(StandardErrorText, MapsTheSystemsFailuresToTheirFrenchTexts) {
 }
 
 class Selectors : public ::testing::Test {
-protected:
+  protected:
     Selectors()
         : files(WorkingFiles::forProgram(Program::FlashTerminal, folder.path())),
           port(ticks, boxes, folder.path()) {
@@ -206,7 +211,9 @@ TEST_F(Selectors, APortPickWhoseSaveFailsKeepsTheOldPortOpen) {
     openRememberedPort(port, LineChoices{1, 9600});
     writeFile(files.portFile, "1");
     ASSERT_EQ(::chmod(files.portFile.c_str(), 0444), 0);
-    EXPECT_EQ(standardErrorOf([&] { pickPort("COM2", files, port, LineChoices{1, 9600}); }),
+    EXPECT_EQ(standardErrorOf([&] {
+                  pickPort("COM2", files, port, LineChoices{1, 9600});
+              }),
               "Accès au fichier refusé.");
     EXPECT_EQ(port.openPortNumber(), 1);
     EXPECT_TRUE(port.isOpen());

@@ -13,7 +13,7 @@ namespace kl720::test {
 
 // The far end of a pseudo-terminal, played by a script on its own thread.
 class PtyPeer {
-public:
+  public:
     explicit PtyPeer(sim::PseudoTerminal& pty) : pty_(pty) {}
     ~PtyPeer() { join(); }
 
@@ -43,20 +43,20 @@ public:
 
     sim::PseudoTerminal& pty() { return pty_; }
 
-private:
+  private:
     sim::PseudoTerminal& pty_;
     std::thread thread_;
 };
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -9,7 +9,7 @@ namespace kl720::test {
 
 // Records every box in order; questions are answered from a queue (OK once it is empty).
 class RecordingBoxes : public MessageBoxes {
-public:
+  public:
     struct Shown {
         std::string kind;  // "failure", "question", "notice" or "standard error"
         std::string text;

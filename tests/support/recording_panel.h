@@ -9,7 +9,7 @@ namespace kl720::test {
 
 // Keeps what a window would show now, and every change in order as a line of text.
 class RecordingPanel : public virtual RunPanel {
-public:
+  public:
     struct Status {
         std::string text = "Etat inactif";
         Colour colour = kGrey;
@@ -45,7 +45,7 @@ public:
     bool speedEnabled = true;
     std::vector<std::string> events;
 
-protected:
+  protected:
     void log(std::string_view what, std::string_view value) {
         events.push_back(std::string(what) + ": " + std::string(value));
     }
