@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "simulator/descriptor_io.h"
+
 namespace kl720::sim {
 
 namespace {
@@ -123,33 +125,11 @@ LineSettings PseudoTerminal::lineSettings() const {
 }
 
 std::optional<std::uint8_t> PseudoTerminal::readByte(int timeoutMs) {
-    pollfd watch{master_, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&watch, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0 || !(watch.revents & POLLIN)) {
-        return std::nullopt;
-    }
-    std::uint8_t byte = 0;
-    if (::read(master_, &byte, 1) != 1) {
-        return std::nullopt;
-    }
-    return byte;
+    return readByteWithin(master_, timeoutMs);
 }
 
 void PseudoTerminal::write(const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            fail("write to pseudo-terminal");
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    writeEvery(master_, bytes, "write to pseudo-terminal");
 }
 
 void PseudoTerminal::writeByte(std::uint8_t byte) {

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "simulator/descriptor_io.h"
+
 namespace kl720::sim {
 
 namespace {
@@ -64,33 +66,11 @@ RawPcPort::~RawPcPort() {
 }
 
 void RawPcPort::write(const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            fail("write to the simulator");
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    writeEvery(fd_, bytes, "write to the simulator");
 }
 
 std::optional<std::uint8_t> RawPcPort::read(int timeoutMs) {
-    pollfd watch{fd_, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&watch, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0 || !(watch.revents & POLLIN)) {
-        return std::nullopt;
-    }
-    std::uint8_t byte = 0;
-    if (::read(fd_, &byte, 1) != 1) {
-        return std::nullopt;
-    }
-    return byte;
+    return readByteWithin(fd_, timeoutMs);
 }
 
 std::vector<std::uint8_t> RawPcPort::read(std::size_t count, int timeoutMs) {
