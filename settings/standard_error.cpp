@@ -42,7 +42,10 @@ StandardError readPastEndOfFile() {
 }
 
 StandardError notAnInteger(std::string_view text) {
-    return StandardError("'" + std::string(text) + "' n'est pas une valeur entière correcte.");
+    std::string report = "'";
+    report.append(text);
+    report.append("' n'est pas une valeur entière correcte.");
+    return StandardError(report);
 }
 
 int toInteger(std::string_view text) {

@@ -150,7 +150,8 @@ std::optional<FaultKind> faultKindFromName(std::string_view name) {
 
 Fault parseFault(std::string_view text) {
     const std::vector<std::string_view> fields = fieldsOf(text);
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    std::string quoted = "\"";
+    quoted.append(text).append("\"");
     if (fields.size() < 2 || fields.size() > 4) {
         throw std::invalid_argument("the fault " + quoted + " is not STEP[:INDEX]:KIND[:VALUE]");
     }

@@ -22,10 +22,10 @@ std::string faultDescription(const AnswerPlan& plan, std::uint8_t normalAnswer) 
     }
     std::string text = "answers " + hexByte(plan.value);
     if (plan.value != normalAnswer) {
-        text += " instead of " + hexByte(normalAnswer);
+        text.append(" instead of ").append(hexByte(normalAnswer));
     }
     if (plan.delayMs != 0) {
-        text += " " + std::to_string(plan.delayMs) + " ms late";
+        text.append(" ").append(std::to_string(plan.delayMs)).append(" ms late");
     }
     return text;
 }
