@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "settings/settings_files.h"
 #include "settings/standard_error.h"
 
 namespace kl720 {
@@ -14,7 +15,6 @@ namespace kl720 {
 namespace {
 
 constexpr mode_t kPermissionBits = 07777;
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
 }  // namespace
 
@@ -23,12 +23,11 @@ ImageFileWriter::ImageFileWriter(std::string backupFile)
     if (backupFile_.empty()) {
         throw fileFailure(ENOENT);
     }
-    struct stat previous {};
-    const bool hadPrevious = ::stat(backupFile_.c_str(), &previous) == 0;
-    // A file without any write bit is the workshop's read-only file: it is refused whoever asks.
-    if (hadPrevious && (previous.st_mode & kAnyWriteBit) == 0) {
+    if (markedReadOnly(backupFile_)) {
         throw fileFailure(EACCES);
     }
+    struct stat previous {};
+    const bool hadPrevious = ::stat(backupFile_.c_str(), &previous) == 0;
     fd_ = ::open(pendingFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         throw fileFailure(errno);

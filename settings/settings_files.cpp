@@ -75,12 +75,12 @@ std::string readValue(const std::string& path) {
     return lineEnd == std::string::npos ? content : content.substr(0, lineEnd);
 }
 
+}  // namespace
+
 bool markedReadOnly(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
-
-}  // namespace
 
 bool fileExists(const std::string& path) {
     if (path.empty()) {
