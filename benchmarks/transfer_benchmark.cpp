@@ -1,5 +1,7 @@
 // Times a backup and a restore at 115200 bit/s against the simulated instrument, paced at the
 // line rate, next to the time the bytes of each exchange need on the wire.
+// TRANSFER_TRACE=prefix keeps the simulator's wire traces as prefix-backup.txt and
+// prefix-restore.txt.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,9 @@ bool timeRun(const std::string& folder, bool backup, Timing& timing) {
     kl720::sim::InstrumentConfig config;
     config.dataPath = folder + "/data.bin";
     config.paceAtLineRate = true;
+    if (const char* trace = std::getenv("TRANSFER_TRACE")) {
+        config.tracePath = std::string(trace) + (backup ? "-backup.txt" : "-restore.txt");
+    }
     kl720::sim::Instrument instrument(config);
     instrument.linkAsPort(folder, 1);
     instrument.start();
