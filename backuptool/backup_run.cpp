@@ -47,7 +47,7 @@ void backUp(TransferRun& run) {
             return;
         }
         image.append(*byte);
-        run.progress.advanceFlashProgress();
+        run.progress.advanceTransferProgress();
         if (check.take(*byte) == GroupCheck::Verdict::ChecksumDiffers) {
             image.abandon();
             run.boxes.failure("Checksum incorrecte", kCommunicationCaption);

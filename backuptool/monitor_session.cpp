@@ -1,8 +1,7 @@
 #include "backuptool/monitor_session.h"
 
 #include "backuptool/transfer_display.h"
-#include "link/bootstrap_handshake.h"
-#include "link/monitor_streaming.h"
+#include "display/loader_display.h"
 #include "link/stage_images.h"
 #include "settings/standard_error.h"
 
@@ -13,9 +12,8 @@ void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchang
     run.panel.setSpeedSelectorEnabled(false);
     try {
         resetTransferDisplay(run.panel, run.progress);
-        const HandshakeSteps steps{kStage2BackupImage, {}};
-        if (runBootstrapHandshake(run.port, run.panel, run.boxes, steps) &&
-            streamMonitorFile(run.stage3File, run.port, run.panel, run.boxes, run.progress)) {
+        if (bringUpLoader(run.port, run.panel, run.boxes, kStage2BackupImage) &&
+            loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress)) {
             exchange();
         }
     } catch (const StandardError& error) {

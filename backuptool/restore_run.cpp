@@ -60,7 +60,7 @@ void restore(TransferRun& run) {
             }
             groupPosition = 0;
         }
-        run.progress.advanceFlashProgress();
+        run.progress.advanceTransferProgress();
         trace.note(position, byte);
     }
     run.panel.showByteCount(byteCountText(kImageDataBytes));

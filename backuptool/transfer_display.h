@@ -4,7 +4,7 @@
 #include <string>
 
 #include "backuptool/transfer_panel.h"
-#include "link/progress_pair.h"
+#include "display/progress_pair.h"
 
 namespace kl720 {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "backuptool/transfer_panel.h"
-#include "link/message_boxes.h"
-#include "link/progress_pair.h"
+#include "display/message_boxes.h"
+#include "display/progress_pair.h"
 #include "link/serial_port.h"
 
 namespace kl720 {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "display/line_selectors.h"
 #include "flashloader/flash_run.h"
 #include "link/hex_record_reader.h"
 #include "link/record_frame.h"
-#include "settings/line_selectors.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 
@@ -69,15 +69,6 @@ class CountingBoxes : public MessageBoxes {
     }
 };
 
-// A tick that jumps a second at every reading: the reader's pauses cost nothing while counting.
-class JumpingTick : public TickSource {
-  public:
-    Tick now() override { return tick_ += 1000; }
-
-  private:
-    Tick tick_ = 0;
-};
-
 // What streaming one file puts on the wire, with every record sent.
 struct FileTraffic {
     std::size_t frames = 0;
@@ -87,9 +78,7 @@ struct FileTraffic {
 };
 
 FileTraffic trafficOf(const std::string& path) {
-    JumpingTick ticks;
-    HexRecordReader reader(
-        ticks, [](std::uint32_t) {}, [] {}, 0);
+    HexRecordReader reader([](std::uint32_t) {}, [] {});
     FileTraffic traffic;
     reader.start(path);
     RecordFrame frame;
@@ -179,7 +168,8 @@ int main(int argc, char** argv) {
         TimingPanel panel;
         ProgressPair progress(panel);
         ProtectionTable table{};
-        SerialPort port(ticks, boxes, folder);
+        const auto ownedPort = makeSystemSerialPort(ticks, folder);
+        SerialPort& port = *ownedPort;
         port.open(1);
         configureLine(port, kBitsPerSecond);
         FlashRun run{port, panel, boxes, progress, table, stage3, application};

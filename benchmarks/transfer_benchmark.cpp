@@ -14,7 +14,7 @@
 
 #include "backuptool/backup_image.h"
 #include "backuptool/transfer_run.h"
-#include "settings/line_selectors.h"
+#include "display/line_selectors.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 
@@ -92,7 +92,8 @@ bool timeRun(const std::string& folder, bool backup, Timing& timing) {
     AgreeingBoxes boxes;
     TimingPanel panel;
     kl720::ProgressPair progress(panel);
-    kl720::SerialPort port(ticks, boxes, folder);
+    const auto ownedPort = kl720::makeSystemSerialPort(ticks, folder);
+    kl720::SerialPort& port = *ownedPort;
     port.open(1);
     kl720::configureLine(port, kBitsPerSecond);
     const std::string stage3File = folder + "/Sauv_720.h86";

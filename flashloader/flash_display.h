@@ -1,8 +1,8 @@
 #pragma once
 
+#include "display/progress_pair.h"
 #include "flashloader/flash_panel.h"
 #include "flashloader/sector_map.h"
-#include "link/progress_pair.h"
 
 namespace kl720 {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "link/run_panel.h"
+#include "display/run_panel.h"
 
 namespace kl720 {
 

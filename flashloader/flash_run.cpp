@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
+#include "display/loader_display.h"
 #include "flashloader/flash_display.h"
 #include "flashloader/record_filter.h"
-#include "link/bootstrap_handshake.h"
 #include "link/hex_record_reader.h"
-#include "link/monitor_streaming.h"
 #include "link/record_failure_text.h"
 #include "link/stage_images.h"
 #include "settings/settings_files.h"
@@ -30,7 +29,9 @@ constexpr int kSlowEraseSector = 11;
 constexpr std::uint32_t kSlowErasePauseMs = 500;
 constexpr std::uint32_t kSlowEraseLimitMs = 10000;
 constexpr std::uint32_t kEraseLimitMs = 5000;
-constexpr std::uint32_t kWriteExtendedHeaderPauseMs = 300;
+// The flash monitor needs a longer breath than the stage-2 loader before a frame that changes its
+// page.
+constexpr std::uint32_t kExtendedAddressPauseMs = 300;
 
 // Lb_adresse_ecrit during the write: upper-case hexadecimal, right-aligned in five characters.
 std::string hexAddressText(std::uint32_t address) {
@@ -109,9 +110,8 @@ bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
         return false;
     }
     ProgressPair& progress = run.progress;
-    HexRecordReader reader(
-        run.port.ticks(), [&progress](std::uint32_t total) { progress.setTotal(total); },
-        [&progress] { progress.advanceFlashProgress(); }, kWriteExtendedHeaderPauseMs);
+    HexRecordReader reader([&progress](std::uint32_t total) { progress.setTotal(total); },
+                           [&progress] { progress.advanceFlashProgress(); });
     reader.start(run.applicationFile);
     RecordFrame frame;
     while (!reader.atEnd()) {
@@ -124,6 +124,9 @@ bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
             reader.finish();
             run.boxes.failure(recordFailureText(outcome), kApplicationCaption);
             return false;
+        }
+        if (isExtendedAddress(frame)) {
+            run.port.delayMs(kExtendedAddressPauseMs);  // whether the frame is sent or not
         }
         lastLoadAddress = reader.loadAddress();
         const bool send = admitRecord(lastLoadAddress, frame.recordType, run.panel);
@@ -151,9 +154,9 @@ bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
 
 // Everything from the first zero byte to the last frame; false as soon as a step has failed.
 bool programFlash(FlashRun& run, std::uint32_t& lastLoadAddress) {
-    const HandshakeSteps steps{kStage2FlashImage, [&run] { run.panel.showAddress("0", true); }};
-    return runBootstrapHandshake(run.port, run.panel, run.boxes, steps) &&
-           streamMonitorFile(run.stage3File, run.port, run.panel, run.boxes, run.progress) &&
+    return bringUpLoader(run.port, run.panel, run.boxes, kStage2FlashImage,
+                         [&run] { run.panel.showAddress("0", true); }) &&
+           loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress) &&
            checkProtection(run) && unprotect(run) && eraseSectors(run) &&
            writeApplication(run, lastLoadAddress);
 }

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "display/message_boxes.h"
+#include "display/progress_pair.h"
 #include "flashloader/flash_panel.h"
 #include "flashloader/sector_map.h"
-#include "link/message_boxes.h"
-#include "link/progress_pair.h"
 #include "link/serial_port.h"
 
 namespace kl720 {

@@ -5,7 +5,7 @@
 namespace kl720 {
 
 void transferFromButton(FlashRun& run, const LineSelectors& selectors) {
-    reopenPortFromSelectors(run.port, selectors);
+    reopenPortFromSelectors(run.port, selectors, run.boxes);
     clearSectorRowColours(run.panel);
     runFlashProgramming(run);
 }

@@ -26,9 +26,13 @@ void drainInput(SerialPort& port) {
 
 }  // namespace
 
-bool runBootstrapHandshake(SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
-                           const HandshakeSteps& steps) {
-    panel.showBootStatus(" Initialisation transmission ", kLightYellow);
+LinkOutcome runBootstrapHandshake(SerialPort& port, const HandshakeSteps& steps) {
+    const auto phaseBegins = [&steps](std::string_view status) {
+        if (steps.phaseBegins) {
+            steps.phaseBegins(status);
+        }
+    };
+    phaseBegins(" Initialisation transmission ");
     port.delayMs(50);
     drainInput(port);
     if (steps.afterDrain) {
@@ -38,29 +42,26 @@ bool runBootstrapHandshake(SerialPort& port, RunPanel& panel, MessageBoxes& boxe
     Tick start = port.tick();
     port.writeByte(0x00);
     if (answerOrSilence(port.waitReply(start, 1000)) != 0xD5) {
-        boxes.failure("Initialisation: Caractère D5h non recu", kCaption);
-        return false;
+        return LinkFailure{"Initialisation: Caractère D5h non recu", kCaption};
     }
 
-    panel.showBootStatus(" Phase 1: envoi des 32 caractères ", kLightYellow);
+    phaseBegins(" Phase 1: envoi des 32 caractères ");
     port.delayMs(1);
     port.writeBlock(kStage1Image.size(), kStage1Image.data());
     start = port.tick();
     if (answerOrSilence(port.waitReply(start, 5000)) != 0x22) {
-        boxes.failure("Bootstap 1: Caractère 22h non recu", kCaption);
-        return false;
+        return LinkFailure{"Bootstap 1: Caractère 22h non recu", kCaption};
     }
 
-    panel.showBootStatus(" Phase 2: envoi des 172 caractères ", kLightYellow);
+    phaseBegins(" Phase 2: envoi des 172 caractères ");
     port.delayMs(1);
     // The limit includes the time the driver takes to accept the block.
     start = port.tick();
     port.writeBlock(steps.stage2.size(), steps.stage2.data());
     if (answerOrSilence(port.waitReply(start, 1000)) != 0x55) {
-        boxes.failure("Bootstap 2: Caractère 55h non recu", kCaption);
-        return false;
+        return LinkFailure{"Bootstap 2: Caractère 55h non recu", kCaption};
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace kl720

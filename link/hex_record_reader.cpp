@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "link/busy_wait.h"
 #include "settings/standard_error.h"
 
 namespace kl720 {
@@ -24,14 +23,10 @@ int digitValue(std::uint8_t c) {
 
 }  // namespace
 
-HexRecordReader::HexRecordReader(TickSource& ticks,
-                                 std::function<void(std::uint32_t)> setProgressTotal,
-                                 std::function<void()> advanceProgress,
-                                 std::uint32_t extendedHeaderPauseMs)
-    : ticks_(ticks),
-      setProgressTotal_(std::move(setProgressTotal)),
-      advanceProgress_(std::move(advanceProgress)),
-      extendedHeaderPauseMs_(extendedHeaderPauseMs) {}
+HexRecordReader::HexRecordReader(std::function<void(std::uint32_t)> setProgressTotal,
+                                 std::function<void()> advanceProgress)
+    : setProgressTotal_(std::move(setProgressTotal)),
+      advanceProgress_(std::move(advanceProgress)) {}
 
 HexRecordReader::~HexRecordReader() {
     finish();
@@ -111,7 +106,6 @@ RecordOutcome HexRecordReader::readRecord(RecordFrame& frame) {
             case kExtendedLinearRecord:
                 frame.frameBytes[1] = 0;
                 bound = 6;
-                busyWaitMs(ticks_, extendedHeaderPauseMs_);
                 break;
             case kEndOfFileRecord:
                 bound = 1;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "link/record_frame.h"
-#include "link/tick.h"
 
 namespace kl720 {
 
@@ -20,11 +19,18 @@ enum class RecordOutcome {
 };
 
 // Reads an Intel HEX-86 file one character at a time and turns each record into a frame. Only
-// the current record is held. Progress advances after every character read.
+// the current record is held. Progress advances after every character read. The reader takes no
+// time of its own: the pause the instrument needs before an extended-address frame is the
+// sender's.
+// Types 02 and 04: the frames that move the loader to another 64 KiB page.
+constexpr bool isExtendedAddress(const RecordFrame& frame) {
+    return frame.recordType == kExtendedSegmentRecord || frame.recordType == kExtendedLinearRecord;
+}
+
 class HexRecordReader {
   public:
-    HexRecordReader(TickSource& ticks, std::function<void(std::uint32_t total)> setProgressTotal,
-                    std::function<void()> advanceProgress, std::uint32_t extendedHeaderPauseMs);
+    HexRecordReader(std::function<void(std::uint32_t total)> setProgressTotal,
+                    std::function<void()> advanceProgress);
     ~HexRecordReader();
     HexRecordReader(const HexRecordReader&) = delete;
     HexRecordReader& operator=(const HexRecordReader&) = delete;
@@ -44,10 +50,8 @@ class HexRecordReader {
     std::uint8_t readCharacter();
     void skipPastColon();
 
-    TickSource& ticks_;
     std::function<void(std::uint32_t)> setProgressTotal_;
     std::function<void()> advanceProgress_;
-    std::uint32_t extendedHeaderPauseMs_;
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;

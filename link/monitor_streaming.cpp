@@ -9,7 +9,8 @@ namespace kl720 {
 namespace {
 
 constexpr std::string_view kCaption = "Défaut de données en bootstrap 3";
-constexpr std::uint32_t kExtendedHeaderPauseMs = 200;
+// The stage-2 loader needs a breath before it takes a frame that changes its page.
+constexpr std::uint32_t kExtendedAddressPauseMs = 200;
 constexpr std::uint32_t kFrameReplyLimitMs = 5000;
 
 std::string_view captionFor(RecordOutcome outcome) {
@@ -23,18 +24,31 @@ std::string_view captionFor(RecordOutcome outcome) {
     }
 }
 
+void tell(const std::function<void(std::string_view)>& listener, std::string_view status) {
+    if (listener) {
+        listener(status);
+    }
+}
+
 }  // namespace
 
-bool streamMonitorFile(const std::string& path, SerialPort& port, RunPanel& panel,
-                       MessageBoxes& boxes, ProgressPair& progress) {
-    panel.showBootStatus(" Phase 3: envoi du fichier ", kLightYellow);
+LinkOutcome streamMonitorFile(const std::string& path, SerialPort& port,
+                              const MonitorLoading& loading) {
+    tell(loading.phaseBegins, " Phase 3: envoi du fichier ");
     if (!fileExists(path)) {
-        boxes.failure("Fichier absent", kCaption);
-        return false;
+        return LinkFailure{"Fichier absent", kCaption};
     }
     HexRecordReader reader(
-        port.ticks(), [&progress](std::uint32_t total) { progress.setTotal(total); },
-        [&progress] { progress.advanceBootProgress(); }, kExtendedHeaderPauseMs);
+        [&loading](std::uint32_t total) {
+            if (loading.setProgressTotal) {
+                loading.setProgressTotal(total);
+            }
+        },
+        [&loading] {
+            if (loading.advanceProgress) {
+                loading.advanceProgress();
+            }
+        });
     reader.start(path);
     RecordFrame frame;
     while (!reader.atEnd()) {
@@ -45,8 +59,10 @@ bool streamMonitorFile(const std::string& path, SerialPort& port, RunPanel& pane
         }
         if (outcome != RecordOutcome::Record) {
             reader.finish();
-            boxes.failure(recordFailureText(outcome), captionFor(outcome));
-            return false;
+            return LinkFailure{recordFailureText(outcome), captionFor(outcome)};
+        }
+        if (isExtendedAddress(frame)) {
+            port.delayMs(kExtendedAddressPauseMs);
         }
         port.delayMs(1);
         port.writeBlock(frame.sendCount, frame.frameBytes.data());
@@ -54,14 +70,13 @@ bool streamMonitorFile(const std::string& path, SerialPort& port, RunPanel& pane
         const auto reply = port.waitReply(start, kFrameReplyLimitMs);
         if (!reply || *reply != frame.expectedReply) {
             reader.finish();
-            boxes.failure("Checksum non reçue ou incorrecte", kCaption);
-            return false;
+            return LinkFailure{"Checksum non reçue ou incorrecte", kCaption};
         }
         reader.skipToNextRecord();
     }
     reader.finish();
-    panel.showBootStatus(" Opération terminée ", kGrey);
-    return true;
+    tell(loading.phaseEnds, " Opération terminée ");
+    return std::nullopt;
 }
 
 }  // namespace kl720

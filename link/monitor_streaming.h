@@ -1,19 +1,29 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
-#include "link/message_boxes.h"
-#include "link/progress_pair.h"
-#include "link/run_panel.h"
+#include "link/link_failure.h"
 #include "link/serial_port.h"
 
 namespace kl720 {
 
+// What the monitor loading tells its caller as it goes.
+struct MonitorLoading {
+    // The phase's status text as it begins, and the text once the monitor runs.
+    std::function<void(std::string_view status)> phaseBegins;
+    std::function<void(std::string_view status)> phaseEnds;
+    // The file's size in characters, then one call per character read.
+    std::function<void(std::uint32_t total)> setProgressTotal;
+    std::function<void()> advanceProgress;
+};
+
 // Phase 3 of the loading: streams the stage-3 monitor file to the stage-2 loader, one frame at a
-// time, each answered by its checksum. False once a failure has been reported. A file failure
-// while reading throws StandardError (the file is closed first); the run reports it and ends.
-bool streamMonitorFile(const std::string& path, SerialPort& port, RunPanel& panel,
-                       MessageBoxes& boxes, ProgressPair& progress);
+// time, each answered by its checksum. Returns the failure that stopped it. A file failure while
+// reading throws StandardError (the file is closed first).
+LinkOutcome streamMonitorFile(const std::string& path, SerialPort& port,
+                              const MonitorLoading& loading);
 
 }  // namespace kl720

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <termios.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "link/message_boxes.h"
 #include "link/tick.h"
 
 namespace kl720 {
@@ -17,53 +15,86 @@ inline constexpr std::uint8_t kParityNone = 0;
 inline constexpr std::uint8_t kStopBitsTwo = 2;
 inline constexpr std::uint32_t kReadTimeoutMs = 40;
 inline constexpr std::size_t kLargestBlock = 512;
+// Port numbers a device name can be made of; any other number names no port.
+inline constexpr int kFirstPortNumber = 1;
+inline constexpr int kLastPortNumber = 255;
 
-// Port n is the entry "COMn" of the device folder when it exists (a link to /dev/ttyUSB0, or to
-// the simulator's pseudo-terminal), otherwise /dev/ttyS(n-1).
-std::string devicePathForPort(int portNumber, const std::string& deviceFolder);
+// Why a port could not be held.
+enum class OpenFailure {
+    None,
+    NoSuchPort,      // no device of that name, or a port number outside 1 to 255
+    AccessDenied,    // the user may not read and write the device
+    InUse,           // another program (or this one) holds it
+    NotASerialPort,  // the name leads to something that is no serial line
+    Other,           // the system refused it for another reason (see systemError)
+};
 
-// The one serial port a program holds, with the pauses and the answer wait built on its tick.
+struct PortOpening {
+    bool held = false;  // a port is held after the call
+    OpenFailure failure = OpenFailure::None;
+    int systemError = 0;  // the system's own error code for the failure, 0 when it has none
+    std::string device;   // the device opened or tried
+};
+
+// The one serial port a program holds: the seam between the runs and the operating system. The
+// runs see only this; one backend per platform implements it. A backend's calls do nothing, and
+// reads and line settings return false, while no port is held.
 class SerialPort {
   public:
-    SerialPort(TickSource& ticks, MessageBoxes& boxes, std::string deviceFolder);
-    ~SerialPort();
+    explicit SerialPort(TickSource& ticks) : ticks_(ticks) {}
+    virtual ~SerialPort() = default;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Returns the number of the port held, or 0. While a port is held, changes nothing.
-    int open(int portNumber);
-    void close();
-    bool isOpen() const { return fd_ >= 0; }
-    int openPortNumber() const { return openPortNumber_; }
+    // Port n by the program's numbering (COMn). While a port is held, changes nothing and reports
+    // the held port. A number outside 1 to 255 never reaches a device name.
+    PortOpening open(int portNumber);
+    // A device named directly (a path, or a Windows port name). While a port is held, changes
+    // nothing and reports the held port.
+    PortOpening openDevice(const std::string& device);
+    // The number of the port held when it was opened by number, otherwise 0.
+    int openPortNumber() const { return isOpen() ? openPortNumber_ : 0; }
+    const std::string& openDeviceName() const { return openDevice_; }
 
-    void writeByte(std::uint8_t byte);
-    void writeBlock(std::size_t count, const std::uint8_t* bytes);
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // The device that port n names on this platform.
+    virtual std::string deviceForPort(int portNumber) const = 0;
+
+    // A single byte; clears a break condition first.
+    virtual void writeByte(std::uint8_t byte) = 0;
+    // Up to kLargestBlock bytes in one write. A write's failure is not reported: it shows as a
+    // missing answer from the instrument.
+    virtual void writeBlock(std::size_t count, const std::uint8_t* bytes) = 0;
     // True when a byte arrived within the read time-out; only then is `place` written.
-    bool readByte(std::uint8_t& place);
+    virtual bool readByte(std::uint8_t& place) = 0;
 
-    bool setBaudRate(std::uint32_t bitsPerSecond);
-    bool setParity(std::uint8_t code);
-    bool setByteSize(std::uint8_t dataBits);
-    bool setStopBits(std::uint8_t code);
+    // Each returns true only when the driver took the setting and kept it.
+    virtual bool setBaudRate(std::uint32_t bitsPerSecond) = 0;
+    virtual bool setParity(std::uint8_t code) = 0;
+    virtual bool setByteSize(std::uint8_t dataBits) = 0;
+    virtual bool setStopBits(std::uint8_t code) = 0;
 
     Tick tick() { return ticks_.now(); }
-    // Busy-waits until more than `ms` have passed on the tick.
-    void delayMs(std::uint32_t ms);
+    // Returns once more than `ms` have passed on the tick.
+    void delayMs(std::uint32_t ms) { ticks_.pauseMs(ms); }
     // The first byte received once `start` is taken, or none once more than `limitMs` have passed.
     std::optional<std::uint8_t> waitReply(Tick start, std::uint32_t limitMs);
 
     TickSource& ticks() { return ticks_; }
-    const std::string& deviceFolder() const { return deviceFolder_; }
+
+  protected:
+    // Opens the device; called only while no port is held.
+    virtual PortOpening openHandle(const std::string& device) = 0;
 
   private:
-    bool applyLineSettings();
-
     TickSource& ticks_;
-    MessageBoxes& boxes_;
-    std::string deviceFolder_;
-    int fd_ = -1;
     int openPortNumber_ = 0;
-    termios lineSettings_{};
+    std::string openDevice_;
 };
+
+// The backend built for this platform. Port n is looked up as that backend's documentation says;
+// on Linux `deviceFolder` may hold a "COMn" entry that names the device.
+std::unique_ptr<SerialPort> makeSystemSerialPort(TickSource& ticks, std::string deviceFolder);
 
 }  // namespace kl720

@@ -12,6 +12,12 @@ std::uint32_t monotonicMs() {
 }
 }  // namespace
 
+void TickSource::pauseMs(std::uint32_t ms) {
+    const Tick start = now();
+    while (ticksBetween(start, now()) <= ms) {
+    }
+}
+
 SystemTick::SystemTick() : offset_(0) {}
 
 SystemTick::SystemTick(Tick firstTick) : offset_(firstTick - monotonicMs()) {}

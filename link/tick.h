@@ -17,6 +17,9 @@ class TickSource {
   public:
     virtual ~TickSource() = default;
     virtual Tick now() = 0;
+    // Returns once more than `ms` have passed on the tick; a pause of 0 lasts until the tick has
+    // moved on once. The default keeps the thread busy reading the tick.
+    virtual void pauseMs(std::uint32_t ms);
 };
 
 // The monotonic clock in milliseconds, shifted so that the first reading is `firstTick`

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "link/message_boxes.h"
+#include "display/message_boxes.h"
 #include "windows_common/run_guard.h"
 
 namespace kl720::windows {

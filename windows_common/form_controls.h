@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <optional>
 
-#include "link/colours.h"
+#include "display/colours.h"
 
 namespace kl720::windows {
 

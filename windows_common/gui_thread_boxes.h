@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/message_boxes.h"
+#include "display/message_boxes.h"
 #include "windows_common/gui_thread.h"
 
 namespace kl720::windows {

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "link/colours.h"
+#include "display/colours.h"
 
 namespace kl720::windows {
 

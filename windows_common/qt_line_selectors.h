@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "settings/line_selectors.h"
+#include "display/line_selectors.h"
 
 namespace kl720::windows {
 

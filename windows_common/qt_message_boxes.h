@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "link/message_boxes.h"
+#include "display/message_boxes.h"
 
 namespace kl720::windows {
 

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 
-#include "link/run_panel.h"
+#include "display/run_panel.h"
 #include "windows_common/form_controls.h"
 
 namespace kl720::windows {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "link/message_boxes.h"
+#include "display/message_boxes.h"
 
 namespace kl720::windows {
 

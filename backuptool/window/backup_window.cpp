@@ -50,12 +50,12 @@ void BackupWindow::FormCreate() {
     try {
         folder = currentFolder();
     } catch (const StandardError& error) {
-        port_ = std::make_unique<SerialPort>(ticks_, runBoxes_, std::string());
+        port_ = makeSystemSerialPort(ticks_, std::string());
         report(error);
         return;
     }
     // A COMn entry of the working folder is port n.
-    port_ = std::make_unique<SerialPort>(ticks_, runBoxes_, folder);
+    port_ = makeSystemSerialPort(ticks_, folder);
     try {
         startUp(folder);
     } catch (const StandardError& error) {
@@ -68,7 +68,7 @@ void BackupWindow::startUp(const std::string& folder) {
     files_ = WorkingFiles::forProgram(Program::BackupTool, folder);
     readPortSetting(files_, selectors_, choices_);
     readSpeedSetting(files_, selectors_, choices_);
-    openRememberedPort(*port_, choices_);
+    openRememberedPort(*port_, choices_, runBoxes_);
     backupFile_ = readLastFile(files_);
     form_.Label1->showText(QString::fromStdString(files_.stage3File));
     form_.Label2->showText(QString::fromStdString(backupFile_));
@@ -81,7 +81,7 @@ TransferRun BackupWindow::transferRun() {
 
 void BackupWindow::Button1Click() {
     guard_->start([this] {
-        reopenPortFromSelectors(*port_, selectors_);
+        reopenPortFromSelectors(*port_, selectors_, runBoxes_);
         TransferRun run = transferRun();
         runBackup(run);
     });
@@ -128,7 +128,7 @@ void BackupWindow::exit1Click() {
 
 void BackupWindow::PortChange(int item) {
     try {
-        pickPort(form_.Port->itemText(item).toStdString(), files_, *port_, choices_);
+        pickPort(form_.Port->itemText(item).toStdString(), files_, *port_, choices_, runBoxes_);
     } catch (const StandardError& error) {
         report(error);
     }

@@ -65,12 +65,12 @@ void FlashWindow::FormCreate() {
     try {
         folder = currentFolder();
     } catch (const StandardError& error) {
-        port_ = std::make_unique<SerialPort>(ticks_, runBoxes_, std::string());
+        port_ = makeSystemSerialPort(ticks_, std::string());
         report(error);
         return;
     }
     // A COMn entry of the working folder is port n.
-    port_ = std::make_unique<SerialPort>(ticks_, runBoxes_, folder);
+    port_ = makeSystemSerialPort(ticks_, folder);
     try {
         startUp(folder);
     } catch (const StandardError& error) {
@@ -83,7 +83,7 @@ void FlashWindow::startUp(const std::string& folder) {
     files_ = WorkingFiles::forProgram(Program::FlashTerminal, folder);
     readPortSetting(files_, selectors_, choices_);
     readSpeedSetting(files_, selectors_, choices_);
-    openRememberedPort(*port_, choices_);
+    openRememberedPort(*port_, choices_, runBoxes_);
 
     downloadType_ = readDownloadType(files_);
     applyDownloadTypePresets(selection_, downloadType_);
@@ -167,7 +167,7 @@ void FlashWindow::exit1Click() {
 
 void FlashWindow::PortChange(int item) {
     try {
-        pickPort(form_.Port->itemText(item).toStdString(), files_, *port_, choices_);
+        pickPort(form_.Port->itemText(item).toStdString(), files_, *port_, choices_, runBoxes_);
     } catch (const StandardError& error) {
         report(error);
     }

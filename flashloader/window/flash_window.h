@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "display/line_selectors.h"
+#include "display/progress_pair.h"
 #include "flashloader/flash_run.h"
 #include "flashloader/sector_selection.h"
 #include "flashloader/window/flash_form.h"
 #include "flashloader/window/qt_flash_panel.h"
-#include "link/progress_pair.h"
 #include "link/serial_port.h"
 #include "link/tick.h"
-#include "settings/line_selectors.h"
 #include "settings/standard_error.h"
 #include "settings/working_files.h"
 #include "windows_common/gui_thread_boxes.h"

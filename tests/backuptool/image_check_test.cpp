@@ -4,7 +4,7 @@
 
 #include "settings/standard_error.h"
 #include "tests/backuptool/image_bytes.h"
-#include "tests/backuptool/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "settings/standard_error.h"
-#include "tests/backuptool/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

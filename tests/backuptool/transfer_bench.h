@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "backuptool/transfer_run.h"
-#include "settings/line_selectors.h"
+#include "display/line_selectors.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 #include "tests/backuptool/recording_transfer_panel.h"
-#include "tests/backuptool/temp_folder.h"
 #include "tests/support/recording_boxes.h"
+#include "tests/support/temp_folder.h"
 
 namespace kl720::test {
 
@@ -45,7 +45,8 @@ class TransferBench {
     RecordingBoxes boxes;
     RecordingTransferPanel panel;
     ProgressPair progress{panel};
-    SerialPort port{ticks, boxes, folder.path()};
+    std::unique_ptr<SerialPort> ownedPort = makeSystemSerialPort(ticks, folder.path());
+    SerialPort& port = *ownedPort;
     TransferRun run{port, panel, boxes, progress, stage3File, backupFile};
     std::unique_ptr<sim::Instrument> instrument;
 };

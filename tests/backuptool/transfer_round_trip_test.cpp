@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "backuptool/image_file_writer.h"
 #include "tests/backuptool/image_bytes.h"
 #include "tests/backuptool/transfer_bench.h"

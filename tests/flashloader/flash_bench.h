@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "display/line_selectors.h"
 #include "flashloader/download_types.h"
 #include "flashloader/flash_run.h"
-#include "settings/line_selectors.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 #include "tests/flashloader/recording_flash_panel.h"
@@ -80,7 +80,7 @@ class FixedSelectors : public LineSelectors {
 // at 115200 bit/s.
 class FlashBench : public testing::Test {
   public:
-    FlashBench() : progress(panel), port(ticks, boxes, folder.path()) {
+    FlashBench() : progress(panel) {
         sim::writeSampleFiles(folder.path());
         Bytes pattern(kFlashBytes);
         for (std::uint32_t address = 0; address < kFlashBytes; ++address) {
@@ -100,7 +100,7 @@ class FlashBench : public testing::Test {
         instrument = std::make_unique<sim::Instrument>(config);
         instrument->linkAsPort(folder.path(), 1);
         instrument->start();
-        ASSERT_EQ(port.open(1), 1);
+        ASSERT_TRUE(port.open(1).held);
         configureLine(port, 115200);
     }
 
@@ -144,7 +144,8 @@ class FlashBench : public testing::Test {
     RecordingFlashPanel panel;
     ProgressPair progress;
     ProtectionTable protectionTable{};
-    SerialPort port;
+    std::unique_ptr<SerialPort> ownedPort = makeSystemSerialPort(ticks, folder.path());
+    SerialPort& port = *ownedPort;
     FlashRun run{port, panel, boxes, progress, protectionTable, stage3File, application};
 };
 

@@ -1,94 +1,100 @@
 #include "link/bootstrap_handshake.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
 
-#include "settings/line_selectors.h"
-#include "tests/support/pty_peer.h"
-#include "tests/support/recording_boxes.h"
-#include "tests/support/recording_panel.h"
+#include "tests/support/scripted_port.h"
 
 namespace kl720 {
 namespace {
 
-using test::PtyPeer;
-using test::RecordingBoxes;
-using test::RecordingPanel;
-using test::TempFolder;
+using test::FakeTick;
+using test::ScriptedPort;
 
 std::vector<std::uint8_t> bytesOf(const auto& image) {
     return {image.begin(), image.end()};
 }
 
+constexpr std::array<std::uint8_t, 3> kRightAnswers = {0xD5, 0x22, 0x55};
+
+// The handshake against a ROM loader played by a script on the fake clock.
 class Handshake : public ::testing::Test {
   protected:
-    Handshake() : port(ticks, boxes, folder.path()), peer(pty) {
-        pty.linkAsPort(folder.path(), 1);
-        EXPECT_EQ(port.open(1), 1);
-        configureLine(port, 115200);
-    }
+    Handshake() : port(clock) { port.open(1); }
 
-    bool run(const Stage2Image& stage2) {
-        const HandshakeSteps steps{stage2, [this] {
-                                       drainedBeforeZero = !pty.readByte(0).has_value();
-                                       panel.events.push_back("after drain");
+    LinkOutcome run(const Stage2Image& stage2) {
+        const HandshakeSteps steps{stage2,
+                                   [this](std::string_view status) {
+                                       events.push_back(std::string(status));
+                                       lastStatus = status;
+                                   },
+                                   [this] {
+                                       drainedBeforeZero = port.pendingAnswers() == 0;
+                                       events.push_back("after drain");
                                    }};
-        const bool ok = runBootstrapHandshake(port, panel, boxes, steps);
-        peer.join();
-        return ok;
+        started = clock.now();
+        return runBootstrapHandshake(port, steps);
     }
 
-    // Plays the ROM loader and both stages, answering `answers` in turn; records what it got.
-    void playLoader(std::array<std::uint8_t, 3> answers, const Stage2Image& expected) {
-        peer.run([this, answers, &expected](PtyPeer& p) {
-            received.push_back(p.take(1));
-            p.send({answers[0]});
-            if (answers[0] != 0xD5)
+    // Answers the zero byte, stage 1 and stage 2 with `answers` in turn, 1 ms after each, and
+    // goes silent after a wrong one. The driver holds stage 2 for `stage2HoldMs` first.
+    void playLoader(std::array<std::uint8_t, 3> answers, std::uint32_t stage2HoldMs = 0) {
+        port.setPeer([answers, stage2HoldMs, phase = std::size_t{0}](
+                         ScriptedPort& p, const std::vector<std::uint8_t>&) mutable {
+            if (phase >= answers.size()) {
                 return;
-            received.push_back(p.take(32));
-            p.send({answers[1]});
-            if (answers[1] != 0x22)
-                return;
-            received.push_back(p.take(172));
-            p.send({answers[2]});
-            (void)expected;
+            }
+            if (phase == 2) {
+                p.holdWrite(stage2HoldMs);
+            }
+            p.answer({answers[phase]}, 1);
+            if (answers[phase] != kRightAnswers[phase]) {
+                phase = answers.size();
+            }
+            ++phase;
         });
     }
 
-    TempFolder folder;
-    sim::PseudoTerminal pty;
-    SystemTick ticks;
-    RecordingBoxes boxes;
-    RecordingPanel panel;
-    SerialPort port;
-    PtyPeer peer;
-    std::vector<std::vector<std::uint8_t>> received;
+    std::uint32_t elapsed() { return ticksBetween(started, clock.now()); }
+
+    FakeTick clock{0xFFFFFC00u};  // every run crosses the tick's wrap
+    ScriptedPort port;
+    std::vector<std::string> events;
+    std::string lastStatus;
     bool drainedBeforeZero = false;
+    Tick started = 0;
 };
 
 TEST_F(Handshake, BringsUpStageTwoWithEachVariantByteForByte) {
     for (const Stage2Image* variant : {&kStage2FlashImage, &kStage2BackupImage}) {
-        received.clear();
-        panel.events.clear();
-        pty.write({0x33, 0x44});  // left over from an earlier session: drained, never answered
-        playLoader({0xD5, 0x22, 0x55}, *variant);
-        ASSERT_TRUE(run(*variant));
-        ASSERT_EQ(received.size(), 3u);
-        EXPECT_EQ(received[0], std::vector<std::uint8_t>{0x00});
-        EXPECT_EQ(received[1], bytesOf(kStage1Image));
-        EXPECT_EQ(received[2], bytesOf(*variant));
-        EXPECT_TRUE(drainedBeforeZero);
-        EXPECT_EQ(panel.events,
-                  (std::vector<std::string>{"boot:  Initialisation transmission ", "after drain",
-                                            "boot:  Phase 1: envoi des 32 caractères ",
-                                            "boot:  Phase 2: envoi des 172 caractères "}));
-        EXPECT_EQ(panel.boot.colour, kLightYellow);
-        EXPECT_TRUE(boxes.shown.empty());
+        SCOPED_TRACE(variant == &kStage2FlashImage ? "flash" : "backup");
+        FakeTick variantClock;
+        ScriptedPort line(variantClock);
+        line.open(1);
+        line.answer({0x33, 0x44});  // left over from an earlier session: drained, never answered
+        std::vector<std::string> seen;
+        bool drained = false;
+        line.setPeer([phase = 0](ScriptedPort& p, const std::vector<std::uint8_t>&) mutable {
+            p.answer({kRightAnswers[static_cast<std::size_t>(phase++)]}, 1);
+        });
+        const HandshakeSteps steps{
+            *variant, [&seen](std::string_view status) { seen.push_back(std::string(status)); },
+            [&] {
+                drained = line.pendingAnswers() == 0;
+                seen.push_back("after drain");
+            }};
+        ASSERT_FALSE(runBootstrapHandshake(line, steps).has_value());
+        ASSERT_EQ(line.writes().size(), 3u);
+        EXPECT_EQ(line.writes()[0], std::vector<std::uint8_t>{0x00});
+        EXPECT_EQ(line.writes()[1], bytesOf(kStage1Image));
+        EXPECT_EQ(line.writes()[2], bytesOf(*variant));
+        EXPECT_TRUE(drained);
+        EXPECT_EQ(seen, (std::vector<std::string>{" Initialisation transmission ", "after drain",
+                                                  " Phase 1: envoi des 32 caractères ",
+                                                  " Phase 2: envoi des 172 caractères "}));
     }
 }
 
@@ -112,18 +118,20 @@ struct FailureCase {
     const char* bootStatus;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class HandshakeFailure : public Handshake, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(HandshakeFailure, ReportsThePhaseThatFailed) {
     const FailureCase& c = GetParam();
-    playLoader(c.answers, kStage2FlashImage);
-    EXPECT_FALSE(run(kStage2FlashImage));
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].kind, "failure");
-    EXPECT_EQ(boxes.shown[0].text, c.text);
-    EXPECT_EQ(boxes.shown[0].caption, "Défaut de communication");
-    EXPECT_EQ(panel.boot.text, c.bootStatus);
-    EXPECT_EQ(panel.boot.colour, kLightYellow);
+    playLoader(c.answers);
+    const LinkOutcome failure = run(kStage2FlashImage);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->text, c.text);
+    EXPECT_EQ(failure->caption, "Défaut de communication");
+    EXPECT_EQ(lastStatus, c.bootStatus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, HandshakeFailure,
@@ -147,77 +155,64 @@ INSTANTIATE_TEST_SUITE_P(Phases, HandshakeFailure,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Handshake, AnEchoOfTheZeroByteFailsPhaseZeroEvenWhenD5hFollows) {
-    peer.run([](PtyPeer& p) {
-        p.take(1);
-        p.send({0x00, 0xD5});
+    port.setPeer([](ScriptedPort& p, const std::vector<std::uint8_t>&) {
+        p.answer({0x00, 0xD5}, 1);
     });
-    EXPECT_FALSE(run(kStage2FlashImage));
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Initialisation: Caractère D5h non recu");
+    const LinkOutcome failure = run(kStage2FlashImage);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->text, "Initialisation: Caractère D5h non recu");
+    EXPECT_EQ(port.written(), std::vector<std::uint8_t>{0x00}) << "nothing after the zero byte";
 }
 
 TEST_F(Handshake, ASilentInstrumentFailsPhaseZeroAfterALittleOverASecond) {
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(run(kStage2FlashImage));
-    const auto took = std::chrono::steady_clock::now() - before;
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Initialisation: Caractère D5h non recu");
-    EXPECT_GT(took, std::chrono::milliseconds(1000));
-    EXPECT_EQ(pty.readByte(0), std::optional<std::uint8_t>(0x00)) << "the zero byte went out";
+    const LinkOutcome failure = run(kStage2FlashImage);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->text, "Initialisation: Caractère D5h non recu");
+    EXPECT_EQ(port.written(), std::vector<std::uint8_t>{0x00}) << "the zero byte went out";
+    // 50 ms pause, one empty read to drain, then more than 1000 ms of 40 ms reads.
+    EXPECT_GT(elapsed(), 50u + 1000u);
+    EXPECT_LE(elapsed(), 51u + 40u + 1000u + 40u);
+}
+
+TEST_F(Handshake, AnAnswerJustInsideEachLimitIsTaken) {
+    // D5h after 1000 ms, 22h after 5000 ms, 55h after 1000 ms: each limit is "more than".
+    port.setPeer([phase = 0](ScriptedPort& p, const std::vector<std::uint8_t>&) mutable {
+        static constexpr std::uint32_t kLimits[] = {1000, 5000, 1000};
+        p.answer({kRightAnswers[static_cast<std::size_t>(phase)]}, kLimits[phase]);
+        ++phase;
+    });
+    EXPECT_FALSE(run(kStage2FlashImage).has_value());
 }
 
 // The stage-2 limit runs from before the block is written: a driver that holds the block back
-// eats into the 1000 ms. The peer holds it back with XOFF, which the line obeys once IXON is on.
-class HeldBackStageTwo : public Handshake, public ::testing::WithParamInterface<int> {};
+// eats into the 1000 ms.
+class HeldBackStageTwo : public Handshake, public ::testing::WithParamInterface<std::uint32_t> {};
 
 TEST_P(HeldBackStageTwo, CountsTheTimeTheDriverTakesForTheBlock) {
-    const int holdMs = GetParam();
-    peer.run([holdMs](PtyPeer& p) {
-        p.take(1);
-        p.send({0xD5});
-        p.take(32);
-        termios t{};
-        int device = ::open(p.pty().devicePath().c_str(), O_RDWR | O_NOCTTY);
-        ::tcgetattr(device, &t);
-        t.c_iflag |= IXON;
-        ::tcsetattr(device, TCSANOW, &t);
-        p.send({0x13, 0x22});  // XOFF stops the PC's output before the answer reaches it
-        PtyPeer::sleepMs(holdMs);
-        p.send({0x11});
-        p.take(172);
-        p.send({0x55});
-        ::close(device);
-    });
-    const bool ok = run(kStage2FlashImage);
+    const std::uint32_t holdMs = GetParam();
+    playLoader(kRightAnswers, holdMs);
+    const LinkOutcome failure = run(kStage2FlashImage);
     if (holdMs < 1000) {
-        EXPECT_TRUE(ok);
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_FALSE(failure.has_value());
     } else {
-        EXPECT_FALSE(ok);
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, "Bootstap 2: Caractère 55h non recu");
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->text, "Bootstap 2: Caractère 55h non recu");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HoldMs, HeldBackStageTwo, ::testing::Values(500, 1300));
+INSTANTIATE_TEST_SUITE_P(HoldMs, HeldBackStageTwo, ::testing::Values(500u, 1300u));
 
 TEST_F(Handshake, LeavesALineThatNeverFallsSilentAfterItsDrainBound) {
-    std::atomic<bool> babbling = true;
-    peer.run([&babbling](PtyPeer& p) {
-        while (babbling) {
-            p.send({0xAA});
-            PtyPeer::sleepMs(5);
-        }
-    });
-    const auto before = std::chrono::steady_clock::now();
-    const HandshakeSteps steps{kStage2FlashImage, {}};
-    EXPECT_FALSE(runBootstrapHandshake(port, panel, boxes, steps));
-    babbling = false;
-    peer.join();
-    const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, std::chrono::milliseconds(kDrainBoundMs + 2000));
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Initialisation: Caractère D5h non recu");
+    for (int i = 0; i < 1000; ++i) {
+        port.answer({0xAA}, static_cast<std::uint32_t>(5 * i));  // a byte every 5 ms for 5 s
+    }
+    const LinkOutcome failure = run(kStage2FlashImage);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->text, "Initialisation: Caractère D5h non recu");
+    // The zero byte went out once the drain gave up, a little after its bound.
+    ASSERT_FALSE(port.written().empty());
+    EXPECT_GT(elapsed(), 50u + kDrainBoundMs);
+    EXPECT_LE(elapsed(), 51u + kDrainBoundMs + 5u + 1000u + 40u);
 }
 
 }  // namespace

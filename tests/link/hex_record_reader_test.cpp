@@ -9,33 +9,20 @@
 #include <vector>
 
 #include "settings/standard_error.h"
-#include "tests/support/pty_peer.h"
+#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A tick that moves on by 1 ms at every reading, so that a pause of n ms costs n + 1 readings.
-class SteppingTick : public TickSource {
-  public:
-    Tick now() override {
-        if (onFirstReading && readings == 0) {
-            onFirstReading();
-        }
-        return ++readings;
-    }
-    std::uint32_t readings = 0;
-    std::function<void()> onFirstReading;
-};
-
 // A reader over a file written for the test, with its progress counted.
 class Reader : public testing::Test {
   protected:
-    HexRecordReader& open(const std::string& content, std::uint32_t pauseMs = 200) {
+    HexRecordReader& open(const std::string& content) {
         std::ofstream(folder.file("f.h86"), std::ios::binary) << content;
-        reader = std::make_unique<HexRecordReader>(
-            ticks, [this](std::uint32_t t) { total = t; }, [this] { ++characters; }, pauseMs);
+        reader = std::make_unique<HexRecordReader>([this](std::uint32_t t) { total = t; },
+                                                   [this] { ++characters; });
         reader->start(folder.file("f.h86"));
         return *reader;
     }
@@ -44,7 +31,6 @@ class Reader : public testing::Test {
     }
 
     test::TempFolder folder;
-    SteppingTick ticks;
     std::unique_ptr<HexRecordReader> reader;
     std::uint32_t total = 0;
     std::uint32_t characters = 0;
@@ -161,25 +147,6 @@ TEST_F(Reader, AnUnknownTypeIsRefused) {
     EXPECT_EQ(r.readRecord(frame), RecordOutcome::UnknownType);
 }
 
-TEST_F(Reader, ExtendedRecordsPauseBetweenTheirTypeByteAndTheirData) {
-    HexRecordReader& r = open(":020000021000EC\n", 300);
-    std::uint32_t charactersAtPause = 0;
-    ticks.onFirstReading = [&] { charactersAtPause = characters; };
-    RecordFrame frame;
-    ASSERT_EQ(r.readRecord(frame), RecordOutcome::Record);
-    EXPECT_EQ(charactersAtPause, 9u);  // ":" and the eight digits up to the type
-    EXPECT_GT(ticks.readings, 300u);
-}
-
-TEST_F(Reader, DataAndEndRecordsDoNotPause) {
-    HexRecordReader& r = open(":00123400BA\n:00000001FF\n");
-    RecordFrame frame;
-    ASSERT_EQ(r.readRecord(frame), RecordOutcome::Record);
-    r.skipToNextRecord();
-    ASSERT_EQ(r.readRecord(frame), RecordOutcome::Record);
-    EXPECT_EQ(ticks.readings, 0u);
-}
-
 TEST_F(Reader, AnEndRecordIsReadOnlyUpToItsType) {
     HexRecordReader& r = open("junk:00000001FF\r\n");
     RecordFrame frame;
@@ -252,8 +219,7 @@ TEST_F(Reader, AnEmptyFileFailsWithTheStandardReport) {
 }
 
 TEST_F(Reader, AMissingFileFailsWithTheStandardReport) {
-    HexRecordReader r(
-        ticks, [](std::uint32_t) {}, [] {}, 200);
+    HexRecordReader r([](std::uint32_t) {}, [] {});
     EXPECT_THROW(r.start(folder.file("absent.h86")), StandardError);
 }
 

@@ -5,28 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 
-#include "settings/line_selectors.h"
+#include "display/loader_display.h"
 #include "settings/standard_error.h"
-#include "tests/support/pty_peer.h"
 #include "tests/support/recording_boxes.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/scripted_port.h"
+#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Real time, but every reading jumps 250 ms ahead: a wait of 5000 ms on a silent line ends after
-// about twenty reads instead of five seconds.
-class HurriedTick : public TickSource {
-  public:
-    Tick now() override { return base_.now() + 250 * ++readings_; }
-
-  private:
-    SystemTick base_;
-    std::uint32_t readings_ = 0;
-};
 
 // True while this process holds the file open.
 bool heldOpen(const std::string& path) {
@@ -40,20 +31,17 @@ bool heldOpen(const std::string& path) {
     return false;
 }
 
-// One exchange the stage-2 loader expects: a frame of `size` bytes, then its answer (none: the
-// loader stays silent and takes nothing more).
+// One exchange the stage-2 loader expects: a frame, then its answer (none: the loader stays
+// silent from then on).
 struct Exchange {
     std::size_t size;
     std::optional<std::uint8_t> answer;
 };
 
+// The monitor loading as a run shows it, against a stage-2 loader played on the fake clock.
 class Streaming : public testing::Test {
   protected:
-    Streaming() : progress(panel), port(ticks, boxes, folder.path()), peer(pty) {
-        pty.linkAsPort(folder.path(), 1);
-        EXPECT_EQ(port.open(1), 1);
-        configureLine(port, 115200);
-    }
+    Streaming() : progress(panel), port(clock) { port.open(1); }
 
     std::string write(const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
@@ -61,41 +49,34 @@ class Streaming : public testing::Test {
     }
 
     void playLoader(std::vector<Exchange> script) {
-        peer.run([this, script](test::PtyPeer& p) {
-            for (const Exchange& exchange : script) {
-                received.push_back(p.take(exchange.size));
-                if (!exchange.answer) {
-                    return;
-                }
-                p.send({*exchange.answer});
+        port.setPeer([this, script, next = std::size_t{0}](test::ScriptedPort& p,
+                                                           const Bytes& frame) mutable {
+            received.push_back(frame);
+            sentAt.push_back(clock.now());
+            if (next >= script.size()) {
+                return;  // more than the loader expected: shows in `received`
+            }
+            const Exchange& exchange = script[next++];
+            EXPECT_EQ(frame.size(), exchange.size) << "frame " << next;
+            if (exchange.answer) {
+                p.answer({*exchange.answer}, 1);
+            } else {
+                next = script.size();
             }
         });
     }
 
-    bool stream() {
-        const bool ok = streamMonitorFile(path, port, panel, boxes, progress);
-        peer.join();
-        return ok;
-    }
-
-    Bytes leftOnTheLine() {
-        Bytes left;
-        while (const auto byte = pty.readByte(50)) {
-            left.push_back(*byte);
-        }
-        return left;
-    }
+    bool stream() { return loadMonitor(path, port, panel, boxes, progress); }
 
     test::TempFolder folder;
     std::string path = folder.file("bootstra.h86");
-    sim::PseudoTerminal pty;
-    HurriedTick ticks;
+    test::FakeTick clock;
     test::RecordingBoxes boxes;
     test::RecordingPanel panel;
     ProgressPair progress;
-    SerialPort port;
-    test::PtyPeer peer;
+    test::ScriptedPort port;
     std::vector<Bytes> received;
+    std::vector<Tick> sentAt;
 };
 
 const std::string kMonitor =
@@ -114,7 +95,6 @@ TEST_F(Streaming, SendsEveryFrameInTurnAndEndsWithOperationDone) {
     // the start-address record in between is neither sent nor answered
     EXPECT_EQ(received[1], (Bytes{0x00, 0x04, 0x80, 0x00, 0x12, 0x34, 0x56, 0x78}));
     EXPECT_EQ(received[2], Bytes{0x01});
-    EXPECT_TRUE(leftOnTheLine().empty());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(panel.events.front(), "boot:  Phase 3: envoi du fichier ");
     EXPECT_EQ(panel.boot.text, " Opération terminée ");
@@ -126,7 +106,7 @@ TEST_F(Streaming, SendsEveryFrameInTurnAndEndsWithOperationDone) {
 TEST_F(Streaming, AFileWithoutRecordsSendsNothingAndSucceeds) {
     write("nothing to load\r\n");
     ASSERT_TRUE(stream());
-    EXPECT_TRUE(leftOnTheLine().empty());
+    EXPECT_TRUE(port.written().empty());
     EXPECT_EQ(panel.boot.text, " Opération terminée ");
 }
 
@@ -137,6 +117,10 @@ struct FailureCase {
     std::string text;
     std::string caption;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StreamingFailure : public Streaming, public testing::WithParamInterface<FailureCase> {};
 
@@ -153,7 +137,12 @@ TEST_P(StreamingFailure, ReportsClosesTheFileAndKeepsThePhaseShown) {
     EXPECT_EQ(boxes.shown[0].caption, c.caption);
     EXPECT_EQ(panel.boot.text, " Phase 3: envoi du fichier ");
     EXPECT_EQ(panel.boot.colour, kLightYellow);
-    EXPECT_TRUE(leftOnTheLine().empty());
+    // Nothing after the frame that failed.
+    std::size_t answered = 0;
+    while (answered < c.loader.size() && c.loader[answered].answer) {
+        ++answered;
+    }
+    EXPECT_EQ(received.size(), std::min(answered + 1, c.loader.size()));
     if (!c.content.empty()) {
         EXPECT_FALSE(heldOpen(path));
     }
@@ -212,9 +201,8 @@ TEST_F(Streaming, AnEmptyFileGivesTheStandardReportAndSendsNothing) {
     } catch (const StandardError& failure) {
         EXPECT_EQ(failure.text(), "Lecture au-delà de la fin de fichier.");
     }
-    peer.join();
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(leftOnTheLine().empty());
+    EXPECT_TRUE(port.written().empty());
     EXPECT_FALSE(heldOpen(path));
 }
 
@@ -232,6 +220,21 @@ TEST_F(Streaming, TheGaugeFollowsEveryCharacterOfTheFile) {
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i], static_cast<int>(i) + 1);
     }
+}
+
+// The stage-2 loader needs more than 200 ms before a frame that changes its page, and 1 ms before
+// any other frame; the answer's wait starts once the frame is written.
+TEST_F(Streaming, PausesLongerBeforeAnExtendedAddressFrame) {
+    write(":0480000012345678E8\r\n:020000021000EC\r\n:0480000012345678E8\r\n:00000001FF\r\n");
+    playLoader({{8, 0xE8}, {2, 0xFD}, {8, 0xE8}, {1, 0xFF}});
+    const Tick start = clock.now();
+    ASSERT_TRUE(stream());
+    ASSERT_EQ(sentAt.size(), 4u);
+    // Each answer comes 1 ms after its frame.
+    EXPECT_EQ(ticksBetween(start, sentAt[0]), 2u);
+    EXPECT_EQ(ticksBetween(sentAt[0] + 1, sentAt[1]), 201u + 2u);
+    EXPECT_EQ(ticksBetween(sentAt[1] + 1, sentAt[2]), 2u);
+    EXPECT_EQ(ticksBetween(sentAt[2] + 1, sentAt[3]), 2u);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <numeric>
+#include <ostream>
 
-#include "settings/line_selectors.h"
+#include "display/line_selectors.h"
+#include "display/port_opening.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/recording_boxes.h"
 
@@ -35,19 +38,28 @@ class SteppingTick : public TickSource {
     std::uint32_t step_;
 };
 
+// The number of the port held after asking for port n, or 0.
+int openNumber(SerialPort& port, int n) {
+    return port.open(n).held ? port.openPortNumber() : 0;
+}
+
+// The system's backend on a pseudo-terminal linked as COM1 in the test's folder.
 class SerialPortOverPty : public ::testing::Test {
   protected:
-    SerialPortOverPty() : port(ticks, boxes, folder.path()) { pty.linkAsPort(folder.path(), 1); }
+    SerialPortOverPty() : owned(makeSystemSerialPort(ticks, folder.path())), port(*owned) {
+        pty.linkAsPort(folder.path(), 1);
+    }
 
     TempFolder folder;
     sim::PseudoTerminal pty;
     SystemTick ticks;
     RecordingBoxes boxes;
-    SerialPort port;
+    std::unique_ptr<SerialPort> owned;
+    SerialPort& port;
 };
 
 TEST_F(SerialPortOverPty, SetsEightDataBitsNoParityTwoStopBitsAtEachSpeed) {
-    ASSERT_EQ(port.open(1), 1);
+    ASSERT_EQ(openNumber(port, 1), 1);
     for (const unsigned speed : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u}) {
         configureLine(port, static_cast<int>(speed));
         const sim::LineSettings line = pty.lineSettings();
@@ -62,7 +74,7 @@ TEST_F(SerialPortOverPty, SetsEightDataBitsNoParityTwoStopBitsAtEachSpeed) {
 
 TEST_F(SerialPortOverPty, LineSettingOperationsReportWhatTheDriverRefuses) {
     EXPECT_FALSE(port.setBaudRate(9600)) << "no device held";
-    ASSERT_EQ(port.open(1), 1);
+    ASSERT_EQ(openNumber(port, 1), 1);
     EXPECT_TRUE(port.setParity(0));
     EXPECT_TRUE(port.setByteSize(8));
     EXPECT_TRUE(port.setStopBits(2));
@@ -78,7 +90,7 @@ TEST_F(SerialPortOverPty, LineSettingOperationsReportWhatTheDriverRefuses) {
 }
 
 TEST_F(SerialPortOverPty, PassesAll256ByteValuesUnchangedBothWays) {
-    ASSERT_EQ(port.open(1), 1);
+    ASSERT_EQ(openNumber(port, 1), 1);
     configureLine(port, 115200);
     std::vector<std::uint8_t> every(256);
     std::iota(every.begin(), every.end(), 0);
@@ -102,7 +114,7 @@ TEST_F(SerialPortOverPty, PassesAll256ByteValuesUnchangedBothWays) {
 }
 
 TEST_F(SerialPortOverPty, ReadOnASilentLineGivesUpAfterAbout40Ms) {
-    ASSERT_EQ(port.open(1), 1);
+    ASSERT_EQ(openNumber(port, 1), 1);
     std::uint8_t place = 0xA5;
     const auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(port.readByte(place));
@@ -115,27 +127,29 @@ TEST_F(SerialPortOverPty, ReadOnASilentLineGivesUpAfterAbout40Ms) {
 }
 
 TEST_F(SerialPortOverPty, HoldsTheDeviceExclusively) {
-    ASSERT_EQ(port.open(1), 1);
-    EXPECT_EQ(port.open(3), 1) << "a held port ignores the request";
+    ASSERT_EQ(openNumber(port, 1), 1);
+    EXPECT_EQ(openNumber(port, 3), 1) << "a held port ignores the request";
 
     RecordingBoxes otherBoxes;
-    SerialPort other(ticks, otherBoxes, folder.path());
-    EXPECT_EQ(other.open(1), 0);
+    const auto other = makeSystemSerialPort(ticks, folder.path());
+    const PortOpening refused = openPortOrNotify(*other, 1, otherBoxes);
+    EXPECT_FALSE(refused.held);
+    EXPECT_EQ(refused.failure, OpenFailure::InUse);
     ASSERT_EQ(otherBoxes.shown.size(), 1u);
     EXPECT_EQ(otherBoxes.shown[0].kind, "notice");
     EXPECT_EQ(otherBoxes.shown[0].text, "CreateFile failed!");
     EXPECT_EQ(otherBoxes.shown[0].caption, "ERROR");
     EXPECT_FALSE(otherBoxes.shown[0].errorIcon);
-    EXPECT_EQ(other.openPortNumber(), 0);
+    EXPECT_EQ(other->openPortNumber(), 0);
 
     port.close();
-    EXPECT_EQ(other.open(1), 1) << "free again once closed";
+    EXPECT_EQ(openNumber(*other, 1), 1) << "free again once closed";
 }
 
 TEST_F(SerialPortOverPty, FallsBackToCom1WhenTheRememberedPortFails) {
     // COM2 points nowhere, so opening it fails without touching any real device.
     ASSERT_EQ(::symlink("/nonexistent/kl720-device", folder.file("COM2").c_str()), 0);
-    openRememberedPort(port, LineChoices{2, 19200});
+    openRememberedPort(port, LineChoices{2, 19200}, boxes);
     EXPECT_EQ(port.openPortNumber(), 1);
     EXPECT_TRUE(port.isOpen());
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -145,7 +159,9 @@ TEST_F(SerialPortOverPty, FallsBackToCom1WhenTheRememberedPortFails) {
 
 TEST_F(SerialPortOverPty, WithoutADeviceNothingIsSentAndNothingRead) {
     ASSERT_EQ(::symlink("/nonexistent/kl720-device", folder.file("COM2").c_str()), 0);
-    EXPECT_EQ(port.open(2), 0);
+    const PortOpening refused = port.open(2);
+    EXPECT_FALSE(refused.held);
+    EXPECT_EQ(refused.failure, OpenFailure::NoSuchPort);
     EXPECT_EQ(port.openPortNumber(), 0);
     port.writeByte(0x55);
     const std::uint8_t block[3] = {1, 2, 3};
@@ -156,36 +172,62 @@ TEST_F(SerialPortOverPty, WithoutADeviceNothingIsSentAndNothingRead) {
     EXPECT_FALSE(pty.readByte(100).has_value());
     port.close();
     port.close();
-    EXPECT_EQ(boxes.shown.size(), 1u) << "only the failed open was reported";
-    EXPECT_EQ(port.open(1), 1);
+    EXPECT_TRUE(boxes.shown.empty()) << "the port itself shows nothing";
+    EXPECT_EQ(openNumber(port, 1), 1);
 }
 
 TEST_F(SerialPortOverPty, ClosedPortCanBeReopenedWhileTheOtherEndStaysOpen) {
-    ASSERT_EQ(port.open(1), 1);
+    ASSERT_EQ(openNumber(port, 1), 1);
     port.close();
     port.close();
-    ASSERT_EQ(port.open(1), 1);
+    ASSERT_EQ(openNumber(port, 1), 1);
     port.writeByte(0x42);
     EXPECT_EQ(pty.readByte(500), std::optional<std::uint8_t>(0x42));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A port number that names no port never reaches a device name: neither "COM0" nor
+// "/dev/ttyS-1" is tried, and the open fails as a port that is not there.
+class PortNumberOutOfRange : public SerialPortOverPty, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PortNumberOutOfRange, FailsWithoutTryingADevice) {
+    ASSERT_EQ(::symlink(pty.devicePath().c_str(), folder.file("COM0").c_str()), 0);
+    const PortOpening refused = port.open(GetParam());
+    EXPECT_FALSE(refused.held);
+    EXPECT_EQ(refused.failure, OpenFailure::NoSuchPort);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(refused.device.rfind("COM", 0), 0u) << refused.device;
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, PortNumberOutOfRange,
+                         ::testing::Values(0, -1, 256, INT_MIN, INT_MAX));
+
+TEST_F(SerialPortOverPty, TellsWhyADeviceCannotBeHeld) {
+    ASSERT_EQ(::symlink("/nonexistent/kl720-device", folder.file("COM2").c_str()), 0);
+    EXPECT_EQ(port.open(2).failure, OpenFailure::NoSuchPort);
+    EXPECT_EQ(port.openDevice("/dev/null").failure, OpenFailure::NotASerialPort);
+    EXPECT_EQ(port.openDevice(folder.path()).failure, OpenFailure::Other) << "a folder";
+    ASSERT_TRUE(port.openDevice(pty.devicePath()).held) << "a device named directly";
+    EXPECT_EQ(port.openPortNumber(), 0) << "opened by name, not by number";
+    EXPECT_EQ(port.openDeviceName(), pty.devicePath());
+}
+
 TEST(DelayMs, LastsUntilTheTickHasMovedOnByMoreThanThePauseAcrossTheWrap) {
     RecordingBoxes boxes;
     SteppingTick ticks(0xFFFFFFFFu, 1);
-    SerialPort port(ticks, boxes, "/nonexistent");
-    port.delayMs(1);
+    const auto port = makeSystemSerialPort(ticks, "/nonexistent");
+    port->delayMs(1);
     EXPECT_EQ(ticks.last, 1u) << "from FFFFFFFFh the first reading past 1 ms is 1";
-    port.delayMs(0);
+    port->delayMs(0);
     EXPECT_EQ(ticks.readings, 5) << "a pause of 0 lasts until the tick has moved on once";
 }
 
 TEST(WaitReply, GivesUpOnlyOnceMoreThanTheLimitHasPassedAcrossTheWrap) {
     RecordingBoxes boxes;
     SteppingTick ticks(0xFFFFFF00u, 100);
-    SerialPort port(ticks, boxes, "/nonexistent");  // no device: every read fails at once
+    const auto port = makeSystemSerialPort(ticks, "/nonexistent");  // no device: reads fail at once
     const Tick start = ticks.now();
-    EXPECT_FALSE(port.waitReply(start, 1000).has_value());
+    EXPECT_FALSE(port->waitReply(start, 1000).has_value());
     EXPECT_EQ(ticksBetween(start, ticks.last), 1100u) << "stops at the first reading past 1000";
 }
 
@@ -193,10 +235,10 @@ TEST(WaitReply, ReturnsAByteThatArrivesJustBeforeTheLimitNearTheWrap) {
     TempFolder folder;
     sim::PseudoTerminal pty;
     pty.linkAsPort(folder.path(), 1);
-    RecordingBoxes boxes;
     SystemTick ticks(0xFFFFFFFFu - 400);
-    SerialPort port(ticks, boxes, folder.path());
-    ASSERT_EQ(port.open(1), 1);
+    const auto owned = makeSystemSerialPort(ticks, folder.path());
+    SerialPort& port = *owned;
+    ASSERT_EQ(openNumber(port, 1), 1);
     PtyPeer peer(pty);
     const Tick start = port.tick();
     peer.run([](PtyPeer& p) {

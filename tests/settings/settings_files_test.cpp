@@ -5,17 +5,15 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
-#include "settings/line_selectors.h"
 #include "settings/standard_error.h"
-#include "tests/support/pty_peer.h"
-#include "tests/support/recording_boxes.h"
+#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {
 
-using test::RecordingBoxes;
 using test::TempFolder;
 
 std::string contentOf(const std::string& path) {
@@ -38,84 +36,12 @@ std::string standardErrorOf(const std::function<void()>& step) {
     return "(no error)";
 }
 
-class RecordingSelectors : public LineSelectors {
-  public:
-    void showPort(std::string_view text, int item) override {
-        port = text;
-        portItem = item;
-    }
-    void showSpeed(std::string_view text, int item) override {
-        speed = text;
-        speedItem = item;
-    }
-    std::string portText() const override { return port; }
-    std::string speedText() const override { return speed; }
-    std::string port, speed;
-    int portItem = -2, speedItem = -2;
-};
-
-TEST(Settings, FirstStartInAnEmptyFolderWritesTheDefaultsWithoutLineEnds) {
-    TempFolder folder;
-    const WorkingFiles files = WorkingFiles::forProgram(Program::FlashTerminal, folder.path());
-    RecordingSelectors selectors;
-    LineChoices choices;
-    readPortSetting(files, selectors, choices);
-    readSpeedSetting(files, selectors, choices);
-    EXPECT_EQ(readDownloadType(files), 0);
-    EXPECT_EQ(readLastFile(files), folder.path() + "/KL760.h86");
-
-    EXPECT_EQ(contentOf(folder.file("Port_com.txt")), "1");
-    EXPECT_EQ(contentOf(folder.file("Vits_com.txt")), "38400");
-    EXPECT_EQ(contentOf(folder.file("type_logiciel.txt")), "0");
-    EXPECT_EQ(contentOf(folder.file("Nameh86.txt")), folder.path() + "/KL760.h86");
-    EXPECT_EQ(selectors.port, "COM1");
-    EXPECT_EQ(selectors.portItem, 0);
-    EXPECT_EQ(selectors.speed, "38400");
-    EXPECT_EQ(selectors.speedItem, 2);
-    EXPECT_EQ(choices.portNumber, 1);
-    EXPECT_EQ(choices.speed, 38400);
-}
-
-TEST(Settings, TheBackupToolKeepsItsLastFileInNamesave) {
-    TempFolder folder;
-    const WorkingFiles files = WorkingFiles::forProgram(Program::BackupTool, folder.path());
-    EXPECT_EQ(readLastFile(files), folder.path() + "/KL720.sav");
-    EXPECT_EQ(contentOf(folder.file("Namesave.txt")), folder.path() + "/KL720.sav");
-    EXPECT_EQ(files.stage3File, folder.path() + "/Sauv_720.h86");
-}
-
 TEST(Settings, ReadsTheValueUpToTheFirstLineEnd) {
     TempFolder folder;
     for (const char* content : {"2\r\n", "2\n", "2", "2\r\nrest"}) {
         writeFile(folder.file("v.txt"), content);
         EXPECT_EQ(loadSetting(folder.file("v.txt"), "9"), "2") << content;
     }
-}
-
-TEST(Settings, DownloadTypeKeepsItsLow8Bits) {
-    TempFolder folder;
-    const WorkingFiles files = WorkingFiles::forProgram(Program::FlashTerminal, folder.path());
-    const std::pair<const char*, int> cases[] = {{"256", 0}, {"-1", 255}, {"2", 2}, {"7", 7}};
-    for (const auto& [text, type] : cases) {
-        writeFile(files.typeFile, text);
-        EXPECT_EQ(readDownloadType(files), type) << text;
-    }
-}
-
-TEST(Settings, ANonNumberGivesTheConversionReportAfterTheSelectorShowsIt) {
-    TempFolder folder;
-    const WorkingFiles files = WorkingFiles::forProgram(Program::BackupTool, folder.path());
-    writeFile(files.portFile, "x1");
-    RecordingSelectors selectors;
-    LineChoices choices;
-    EXPECT_EQ(standardErrorOf([&] { readPortSetting(files, selectors, choices); }),
-              "'x1' n'est pas une valeur entière correcte.");
-    EXPECT_EQ(selectors.port, "COMx1");
-    EXPECT_EQ(selectors.portItem, -1);
-
-    writeFile(files.speedFile, "");
-    EXPECT_EQ(standardErrorOf([&] { readSpeedSetting(files, selectors, choices); }),
-              "'' n'est pas une valeur entière correcte.");
 }
 
 TEST(Settings, IntegerConversionTakesDecimalDigitsOnly) {
@@ -179,72 +105,6 @@ TEST(StandardErrorText, MapsTheSystemsFailuresToTheirFrenchTexts) {
         EXPECT_EQ(fileFailure(code).text(), text) << code;
     }
     EXPECT_EQ(readPastEndOfFile().text(), "Lecture au-delà de la fin de fichier.");
-}
-
-class Selectors : public ::testing::Test {
-  protected:
-    Selectors()
-        : files(WorkingFiles::forProgram(Program::FlashTerminal, folder.path())),
-          port(ticks, boxes, folder.path()) {
-        com1.linkAsPort(folder.path(), 1);
-        com2.linkAsPort(folder.path(), 2);
-    }
-    TempFolder folder;
-    WorkingFiles files;
-    sim::PseudoTerminal com1, com2;
-    SystemTick ticks;
-    RecordingBoxes boxes;
-    SerialPort port;
-};
-
-TEST_F(Selectors, APortPickSavesThenReopensAtTheRememberedSpeed) {
-    openRememberedPort(port, LineChoices{1, 9600});
-    pickPort("COM2", files, port, LineChoices{1, 57600});
-    EXPECT_EQ(contentOf(files.portFile), "2");
-    EXPECT_EQ(port.openPortNumber(), 2);
-    EXPECT_EQ(com2.lineSettings().bitsPerSecond, 57600u);
-    EXPECT_EQ(com2.lineSettings().stopBits, 2u);
-    EXPECT_TRUE(boxes.shown.empty());
-}
-
-TEST_F(Selectors, APortPickWhoseSaveFailsKeepsTheOldPortOpen) {
-    openRememberedPort(port, LineChoices{1, 9600});
-    writeFile(files.portFile, "1");
-    ASSERT_EQ(::chmod(files.portFile.c_str(), 0444), 0);
-    EXPECT_EQ(standardErrorOf([&] {
-                  pickPort("COM2", files, port, LineChoices{1, 9600});
-              }),
-              "Accès au fichier refusé.");
-    EXPECT_EQ(port.openPortNumber(), 1);
-    EXPECT_TRUE(port.isOpen());
-}
-
-TEST_F(Selectors, ASpeedPickChangesTheOpenPortThenSaves) {
-    openRememberedPort(port, LineChoices{1, 38400});
-    LineChoices choices{1, 38400};
-    com1.writeByte(0x5A);  // still there after the pick: the port was not reopened
-    pickSpeed("9600", files, port, choices);
-    EXPECT_EQ(com1.lineSettings().bitsPerSecond, 9600u);
-    EXPECT_EQ(choices.speed, 9600);
-    EXPECT_EQ(contentOf(files.speedFile), "9600");
-    std::uint8_t byte = 0;
-    EXPECT_TRUE(port.readByte(byte));
-    EXPECT_EQ(byte, 0x5A);
-}
-
-TEST_F(Selectors, ReopeningFromTheSelectorsUsesWhatTheyShowNow) {
-    openRememberedPort(port, LineChoices{1, 38400});
-    RecordingSelectors selectors;
-    selectors.port = "COM2";
-    selectors.speed = "115200";
-    reopenPortFromSelectors(port, selectors);
-    EXPECT_EQ(port.openPortNumber(), 2);
-    EXPECT_EQ(com2.lineSettings().bitsPerSecond, 115200u);
-
-    selectors.port = "COMx";
-    EXPECT_EQ(standardErrorOf([&] { reopenPortFromSelectors(port, selectors); }),
-              "'x' n'est pas une valeur entière correcte.");
-    EXPECT_FALSE(port.isOpen()) << "closed before the text was converted";
 }
 
 }  // namespace

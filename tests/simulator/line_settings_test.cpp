@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "link/message_boxes.h"
+#include "display/message_boxes.h"
 #include "link/serial_port.h"
 #include "link/tick.h"
 #include "simulator/instrument_line.h"
@@ -96,10 +96,10 @@ TEST_F(ProgramsSerialPort, ReachesTheSimulatorAsPortNAndSetsTheLineItExpects) {
     startInstrument();
     instrument->linkAsPort(scratch.path(), 3);
     SystemTick ticks;
-    kl720::test::RecordingBoxes boxes;
-    SerialPort port(ticks, boxes, scratch.path());
+    const auto owned = makeSystemSerialPort(ticks, scratch.path());
+    SerialPort& port = *owned;
     for (int run = 0; run < 2; ++run) {  // the port may be closed and opened again
-        ASSERT_EQ(port.open(3), 3) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+        ASSERT_TRUE(port.open(3).held);
         port.setParity(kParityNone);
         port.setByteSize(8);
         port.setStopBits(kStopBitsTwo);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simulator/pseudo_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace kl720::test {
 
@@ -46,18 +47,6 @@ class PtyPeer {
   private:
     sim::PseudoTerminal& pty_;
     std::thread thread_;
-};
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
 };
 
 }  // namespace kl720::test

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "link/message_boxes.h"
+#include "display/message_boxes.h"
 
 namespace kl720::test {
 

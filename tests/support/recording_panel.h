@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "link/run_panel.h"
+#include "display/run_panel.h"
 
 namespace kl720::test {
 

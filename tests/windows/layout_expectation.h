@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/colours.h"
+#include "display/colours.h"
 
 namespace kl720::windows::test {
 

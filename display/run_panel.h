@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "link/colours.h"
+#include "display/colours.h"
 
 namespace kl720 {
 

@@ -1,5 +1,6 @@
-#include "settings/line_selectors.h"
+#include "display/line_selectors.h"
 
+#include "display/port_opening.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
 
@@ -44,16 +45,17 @@ void configureLine(SerialPort& port, int speed) {
     port.setBaudRate(static_cast<std::uint32_t>(speed));
 }
 
-void openRememberedPort(SerialPort& port, const LineChoices& choices) {
-    port.open(choices.portNumber);
-    port.open(1);  // does nothing while the remembered port is held
+void openRememberedPort(SerialPort& port, const LineChoices& choices, MessageBoxes& boxes) {
+    openPortOrNotify(port, choices.portNumber, boxes);
+    openPortOrNotify(port, 1, boxes);  // does nothing while the remembered port is held
     configureLine(port, choices.speed);
 }
 
-void reopenPortFromSelectors(SerialPort& port, const LineSelectors& selectors) {
+void reopenPortFromSelectors(SerialPort& port, const LineSelectors& selectors,
+                             MessageBoxes& boxes) {
     const std::string digits = portDigits(selectors.portText());
     port.close();
-    port.open(toInteger(digits));
+    openPortOrNotify(port, toInteger(digits), boxes);
     port.setParity(kParityNone);
     port.setByteSize(8);
     port.setStopBits(kStopBitsTwo);
@@ -61,11 +63,11 @@ void reopenPortFromSelectors(SerialPort& port, const LineSelectors& selectors) {
 }
 
 void pickPort(const std::string& item, const WorkingFiles& files, SerialPort& port,
-              const LineChoices& choices) {
+              const LineChoices& choices, MessageBoxes& boxes) {
     const std::string digits = portDigits(item);
     saveSetting(files.portFile, digits);
     port.close();
-    port.open(toInteger(digits));
+    openPortOrNotify(port, toInteger(digits), boxes);
     configureLine(port, choices.speed);
 }
 

@@ -1,4 +1,4 @@
-#include "link/progress_pair.h"
+#include "display/progress_pair.h"
 
 namespace kl720 {
 

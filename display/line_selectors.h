@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/message_boxes.h"
 #include "link/serial_port.h"
 #include "settings/working_files.h"
 
@@ -32,20 +33,21 @@ struct LineChoices {
 };
 
 // Start-up: the port and speed settings shown in the selectors, then the remembered port opened
-// with COM1 as the fallback. Throws StandardError; the steps before the failing one stay done.
+// with COM1 as the fallback. A port that cannot be held is shown as "CreateFile failed!". Throws
+// StandardError; the steps before the failing one stay done.
 void readPortSetting(const WorkingFiles& files, LineSelectors& selectors, LineChoices& choices);
 void readSpeedSetting(const WorkingFiles& files, LineSelectors& selectors, LineChoices& choices);
-void openRememberedPort(SerialPort& port, const LineChoices& choices);
+void openRememberedPort(SerialPort& port, const LineChoices& choices, MessageBoxes& boxes);
 
 // No parity, 8 data bits, two stop bits and the speed.
 void configureLine(SerialPort& port, int speed);
 
 // Before a run from a button: the port and speed that the selectors show now.
-void reopenPortFromSelectors(SerialPort& port, const LineSelectors& selectors);
+void reopenPortFromSelectors(SerialPort& port, const LineSelectors& selectors, MessageBoxes& boxes);
 
 // The operator's picks.
 void pickPort(const std::string& item, const WorkingFiles& files, SerialPort& port,
-              const LineChoices& choices);
+              const LineChoices& choices, MessageBoxes& boxes);
 void pickSpeed(const std::string& item, const WorkingFiles& files, SerialPort& port,
                LineChoices& choices);
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "link/run_panel.h"
+#include "display/run_panel.h"
 
 namespace kl720 {
 
@@ -17,8 +17,12 @@ class ProgressPair {
     std::uint32_t counter() const { return counter_; }
     std::uint32_t total() const { return total_; }
 
+    // Gauge1: the characters of the monitor file read.
     void advanceBootProgress() { advance(Gauge::Loading); }
+    // Gauge2 in the flash terminal: the characters of the application file read.
     void advanceFlashProgress() { advance(Gauge::Transfer); }
+    // Gauge2 in the backup tool: the bytes received or the groups sent.
+    void advanceTransferProgress() { advance(Gauge::Transfer); }
 
     // Both gauges to 0 and the counter to 0: total 1, counter -1, advance each gauge once.
     void resetGauges();
