@@ -101,6 +101,13 @@ std::string loadSetting(const std::string& path, const std::string& defaultValue
     return defaultValue;
 }
 
+std::optional<std::string> readExistingSetting(const std::string& path) {
+    if (!fileExists(path)) {
+        return std::nullopt;
+    }
+    return readValue(path);
+}
+
 void saveSetting(const std::string& path, const std::string& value) {
     if (markedReadOnly(path)) {
         throw fileFailure(EACCES);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kl720 {
@@ -15,6 +16,11 @@ bool markedReadOnly(const std::string& path);
 // missing or unreadable, the default, written to a new file without a line end.
 // Throws StandardError when a file step fails.
 std::string loadSetting(const std::string& path, const std::string& defaultValue);
+
+// The value of a one-value settings file (up to the first line end), or none when the file is
+// missing or unreadable. Never creates or changes a file, for a program that only reads the
+// settings the windows keep. Throws StandardError when reading an opened file fails.
+std::optional<std::string> readExistingSetting(const std::string& path);
 
 // Replaces the file's content with `value`, without a line end. The new content is written
 // beside the file and put in its place in one step, so a failed save keeps the old content.

@@ -58,6 +58,17 @@ TEST(Settings, IntegerConversionTakesDecimalDigitsOnly) {
     }
 }
 
+TEST(Settings, AReadWithoutWritingLeavesAMissingFileMissing) {
+    TempFolder folder;
+    const std::string path = folder.file("Vits_com.txt");
+    EXPECT_EQ(readExistingSetting(path), std::nullopt);
+    EXPECT_FALSE(fileExists(path));
+    EXPECT_FALSE(fileExists(path + ".new"));
+    writeFile(path, "19200\r\n9600");
+    EXPECT_EQ(readExistingSetting(path), "19200");
+    EXPECT_EQ(contentOf(path), "19200\r\n9600");
+}
+
 TEST(Settings, AReadOnlyFileReadsButRefusesASaveAndKeepsItsContent) {
     TempFolder folder;
     const std::string path = folder.file("Port_com.txt");
