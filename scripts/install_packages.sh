@@ -1,7 +1,7 @@
 # Debian packages the build, the tests and the demo need; installs those that are missing.
 kl720_packages=(
     cmake g++ make pkg-config binutils
-    libgtest-dev libgmock-dev
+    libgtest-dev libgmock-dev libcli11-dev
     qt6-base-dev fonts-liberation
     xvfb xauth
 )
