@@ -227,6 +227,62 @@ TEST(FaultParsing, RefusesWhatCannotBeMeant) {
     }
 }
 
+// Each step's index has its own range: a sector, a position in the backup stream, a group, or a
+// count that an int holds. A number beyond it must be refused and named, never wrapped into
+// another index (4294967295 into -1, every occurrence; 4294967307 into sector 11).
+TEST(FaultParsing, TakesEachStepsIndexRangeAndNamesANumberBeyondIt) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        int index;          // when accepted
+        const char* named;  // when refused: the number and the range the text must show
+        const char* rangeNamed;
+    };
+    const Case cases[] = {
+        {"BackupByte:4294967295:Silent", false, 0, "4294967295", "0 to 8703"},
+        {"EraseAnswer:4294967307:Late:10", false, 0, "4294967307", "0 to 18"},
+        {"BackupByte:2147483648:Silent", false, 0, "2147483648", "0 to 8703"},
+        {"EraseAnswer:19:Silent", false, 0, "19", "0 to 18"},
+        {"ProtectionBytes:19:Protected", false, 0, "19", "0 to 18"},
+        {"BackupByte:8704:StopSending", false, 0, "8704", "0 to 8703"},
+        {"RestoreGroupReply:512:Silent", false, 0, "512", "0 to 511"},
+        {"LoaderFrameReply:2147483648:Silent", false, 0, "2147483648", "0 to 2147483647"},
+        {"FlashFrameReply:99999999999999999999:Silent", false, 0, "99999999999999999999",
+         "0 to 2147483647"},
+        {"EraseAnswer:18:Silent", true, 18, nullptr, nullptr},
+        {"ProtectionBytes:0:Protected", true, 0, nullptr, nullptr},
+        {"BackupByte:8703:StopSending", true, 8703, nullptr, nullptr},
+        {"RestoreGroupReply:511:WrongByte:00", true, 511, nullptr, nullptr},
+        {"LoaderFrameReply:2147483647:Silent", true, 2147483647, nullptr, nullptr},
+        {"BackupEcho:0007:Silent", true, 7, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.accepted) {
+            EXPECT_EQ(parseFault(c.text).index, c.index) << c.text;
+            continue;
+        }
+        try {
+            const Fault fault = parseFault(c.text);
+            ADD_FAILURE() << c.text << " was taken as index " << fault.index;
+        } catch (const std::invalid_argument& refusal) {
+            const std::string reason = refusal.what();
+            EXPECT_NE(reason.find(std::string("index ") + c.named), std::string::npos)
+                << c.text << ": " << reason;
+            EXPECT_NE(reason.find(c.rangeNamed), std::string::npos) << c.text << ": " << reason;
+        }
+    }
+}
+
+// A fault built in code meets the same ranges as one read from the command line.
+TEST(FaultChecking, RefusesAnIndexBeyondItsStep) {
+    EXPECT_THROW(checkFault({Step::EraseAnswer, 19, FaultKind::Silent}), std::invalid_argument);
+    EXPECT_THROW(checkFault({Step::RestoreGroupReply, 512, FaultKind::Silent}),
+                 std::invalid_argument);
+    EXPECT_THROW(checkFault({Step::BackupByte, -2, FaultKind::Silent}), std::invalid_argument);
+    EXPECT_NO_THROW(checkFault({Step::BackupByte, 8703, FaultKind::StopSending}));
+    EXPECT_NO_THROW(checkFault({Step::EraseAnswer, -1, FaultKind::Silent}));
+}
+
 TEST(FaultPlanning, CombinesTheFaultsOfOneAnswer) {
     const std::vector<Fault> faults = {{Step::EraseAnswer, 4, FaultKind::WrongByte, 0x44},
                                        {Step::EraseAnswer, -1, FaultKind::Late, 0, 30},
