@@ -1,10 +1,15 @@
 #include "simulator/faults.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <stdexcept>
 #include <utility>
+
+#include "simulator/data_memory.h"
+#include "simulator/flash_memory.h"
 
 namespace kl720::sim {
 
@@ -56,6 +61,11 @@ std::optional<unsigned long> numberIn(std::string_view text, int base) {
     return value;
 }
 
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::vector<std::string_view> fieldsOf(std::string_view text) {
     std::vector<std::string_view> fields;
     std::size_t from = 0;
@@ -71,9 +81,28 @@ std::vector<std::string_view> fieldsOf(std::string_view text) {
 
 }  // namespace
 
+int lastIndexOf(Step step) {
+    // The backup stream sends each group of 16 data bytes followed by its checksum.
+    constexpr int kBackupGroups = static_cast<int>(kDataSize / 16);
+    switch (step) {
+        case Step::ProtectionBytes:
+        case Step::EraseAnswer:
+            return kSectorCount - 1;
+        case Step::BackupByte:
+            return kBackupGroups * 17 - 1;
+        case Step::RestoreGroupReply:
+            return kBackupGroups - 1;
+        default:
+            return std::numeric_limits<int>::max();
+    }
+}
+
 void checkFault(const Fault& fault) {
-    if (fault.index < -1) {
-        throw std::invalid_argument("a fault index is -1 (every occurrence) or 0 and above");
+    if (fault.index < -1 || fault.index > lastIndexOf(fault.step)) {
+        throw std::invalid_argument("the fault index " + std::to_string(fault.index) + " of " +
+                                    std::string(stepName(fault.step)) +
+                                    " is not -1 (every occurrence) or 0 to " +
+                                    std::to_string(lastIndexOf(fault.step)));
     }
     if (fault.kind == FaultKind::Protected && fault.step != Step::ProtectionBytes) {
         throw std::invalid_argument("the fault Protected applies to ProtectionBytes only");
@@ -161,7 +190,13 @@ Fault parseFault(std::string_view text) {
     }
     Fault fault{*step, -1, FaultKind::Silent};
     std::size_t next = 1;
-    if (const auto index = numberIn(fields[1], 10)) {
+    if (allDigits(fields[1])) {
+        const auto index = numberIn(fields[1], 10);
+        const auto last = static_cast<unsigned long>(lastIndexOf(fault.step));
+        if (!index || *index > last) {
+            throw std::invalid_argument("the index " + std::string(fields[1]) + " in " + quoted +
+                                        " is not 0 to " + std::to_string(last));
+        }
         fault.index = static_cast<int>(*index);
         ++next;
     }

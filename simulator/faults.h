@@ -46,8 +46,12 @@ struct AnswerPlan {
     bool stopSending = false;
 };
 
+// The last index the step's answers reach: sector 18, position 8703 of the backup stream, group
+// 511; the counted steps and the frame numbers go as far as an int counts.
+int lastIndexOf(Step step);
+
 // Throws std::invalid_argument for a kind that the step cannot take (Protected outside
-// ProtectionBytes, StopSending outside BackupByte) or an index below -1.
+// ProtectionBytes, StopSending outside BackupByte) or an index outside -1 to lastIndexOf(step).
 void checkFault(const Fault& fault);
 
 // Every fault that matches the step and index acts on the answer `value`.
@@ -58,8 +62,9 @@ std::optional<Step> stepFromName(std::string_view name);  // case-insensitive
 std::string_view faultKindName(FaultKind kind);
 std::optional<FaultKind> faultKindFromName(std::string_view name);  // case-insensitive
 
-// "STEP[:INDEX]:KIND[:VALUE]": VALUE is a hexadecimal byte for WrongByte and milliseconds for
-// Late. Throws std::invalid_argument with a readable reason.
+// "STEP[:INDEX]:KIND[:VALUE]": INDEX is decimal, 0 to lastIndexOf(STEP); VALUE is a hexadecimal
+// byte for WrongByte and milliseconds for Late. Throws std::invalid_argument with a readable
+// reason that names what it refuses.
 Fault parseFault(std::string_view text);
 
 }  // namespace kl720::sim
