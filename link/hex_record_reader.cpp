@@ -8,21 +8,6 @@
 
 namespace kl720 {
 
-namespace {
-
-// "0" to "9" are 0 to 9 and "A" to "Z" are 10 to 35; anything else is no digit.
-int digitValue(std::uint8_t c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return c - 55;
-    }
-    return -1;
-}
-
-}  // namespace
-
 HexRecordReader::HexRecordReader(std::function<void(std::uint32_t)> setProgressTotal,
                                  std::function<void()> advanceProgress)
     : setProgressTotal_(std::move(setProgressTotal)),
@@ -84,7 +69,7 @@ RecordOutcome HexRecordReader::readRecord(RecordFrame& frame) {
             if (atEnd()) {
                 return RecordOutcome::Truncated;
             }
-            digit = digitValue(c);
+            digit = recordDigitValue(c);
             if (digit < 0) {
                 return RecordOutcome::BadCharacter;
             }

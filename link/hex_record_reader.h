@@ -16,7 +16,23 @@ enum class RecordOutcome {
     TooLong,       // a data record of more than 26 bytes: it would overrun the frame buffer
     UnknownType,   // a record type that no loader on the instrument knows
     StartAddress,  // types 03 and 05: nothing to program, neither sent nor answered
+    // Found only by the check of the whole file before it is sent:
+    BadChecksum,         // a record whose own checksum does not match its bytes
+    BadExtendedAddress,  // an 02 or 04 record that names no page the loader can take
+    MissingEndOfFile,    // the file ends without its end-of-file record
+    DataAfterEnd,        // more than blanks and line ends after the end-of-file record
 };
+
+// "0" to "9" are 0 to 9 and "A" to "Z" are 10 to 35; anything else is no digit (-1).
+constexpr int recordDigitValue(std::uint8_t c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return c - 55;
+    }
+    return -1;
+}
 
 // Reads an Intel HEX-86 file one character at a time and turns each record into a frame. Only
 // the current record is held. Progress advances after every character read. The reader takes no

@@ -17,6 +17,14 @@ constexpr std::string_view recordFailureText(RecordOutcome outcome) {
             return "Enregistrement trop long";
         case RecordOutcome::UnknownType:
             return "Type d'enregistrement inconnu";
+        case RecordOutcome::BadChecksum:
+            return "Checksum d'enregistrement incorrecte";
+        case RecordOutcome::BadExtendedAddress:
+            return "Adresse étendue incorrecte";
+        case RecordOutcome::MissingEndOfFile:
+            return "Fin de fichier absente";
+        case RecordOutcome::DataAfterEnd:
+            return "Données après la fin de fichier";
         default:
             return "";
     }

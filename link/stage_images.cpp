@@ -27,7 +27,7 @@ constexpr Stage2Image stage2(std::uint8_t sysconLow, std::uint8_t addrsel1Low) {
         0x0C, 0xFE, 0xA1, 0xC0, 0xF7, 0xFC, 0xB0, 0xFE, 0x7E, 0xB6, 0xCB, 0x00,
     };
     // clang-format on
-    image[0x04] = sysconLow;   // SYSCON low byte: 4200h or 4204h
+    image[0x04] = sysconLow;    // SYSCON low byte: 4200h or 4204h
     image[0x0C] = addrsel1Low;  // ADDRSEL1 low byte: 0083h or 0004h
     return image;
 }

@@ -26,15 +26,8 @@ class Handshake : public ::testing::Test {
     Handshake() : port(clock) { port.open(1); }
 
     LinkOutcome run(const Stage2Image& stage2) {
-        const HandshakeSteps steps{stage2,
-                                   [this](std::string_view status) {
-                                       events.push_back(std::string(status));
-                                       lastStatus = status;
-                                   },
-                                   [this] {
-                                       drainedBeforeZero = port.pendingAnswers() == 0;
-                                       events.push_back("after drain");
-                                   }};
+        const HandshakeSteps steps{
+            stage2, [this](std::string_view status) { lastStatus = status; }, {}};
         started = clock.now();
         return runBootstrapHandshake(port, steps);
     }
@@ -62,9 +55,7 @@ class Handshake : public ::testing::Test {
 
     FakeTick clock{0xFFFFFC00u};  // every run crosses the tick's wrap
     ScriptedPort port;
-    std::vector<std::string> events;
     std::string lastStatus;
-    bool drainedBeforeZero = false;
     Tick started = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ struct RecordCase {
     std::uint32_t pageBase;
     std::uint32_t loadAddress;
 };
+
+void PrintTo(const RecordCase& c, std::ostream* out) {
+    *out << c.name << " " << c.line;
+}
 
 class RecordTable : public Reader, public testing::WithParamInterface<RecordCase> {};
 
