@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
@@ -15,14 +16,35 @@ namespace kl720 {
 namespace {
 
 constexpr mode_t kPermissionBits = 07777;
+constexpr int kMostLinksFollowed = 40;
+
+// A backup file that is a symbolic link (into a shared folder, say) is replaced where the link
+// leads, so that the link keeps leading to the new image.
+std::string whereTheImageLies(const std::string& backupFile) {
+    namespace fs = std::filesystem;
+    fs::path path = backupFile;
+    for (int hops = 0; hops < kMostLinksFollowed; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) {
+            return path.string();
+        }
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            throw fileFailure(error.value());
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    throw fileFailure(ELOOP);
+}
 
 }  // namespace
 
-ImageFileWriter::ImageFileWriter(std::string backupFile)
-    : backupFile_(std::move(backupFile)), pendingFile_(pendingPath(backupFile_)) {
-    if (backupFile_.empty()) {
+ImageFileWriter::ImageFileWriter(const std::string& backupFile) {
+    if (backupFile.empty()) {
         throw fileFailure(ENOENT);
     }
+    backupFile_ = whereTheImageLies(backupFile);
+    pendingFile_ = pendingPath(backupFile_);
     if (markedReadOnly(backupFile_)) {
         throw fileFailure(EACCES);
     }

@@ -12,8 +12,10 @@ namespace kl720 {
 class ImageFileWriter {
   public:
     // Creates the new file. Throws StandardError when it cannot be created, and when the backup
-    // file is marked read-only, as a read-only file is refused even for an administrator.
-    explicit ImageFileWriter(std::string backupFile);
+    // file is marked read-only, as a read-only file is refused even for an administrator. When
+    // the backup file is a symbolic link, the image is written beside the file it leads to and
+    // replaces that file.
+    explicit ImageFileWriter(const std::string& backupFile);
     ~ImageFileWriter();
     ImageFileWriter(const ImageFileWriter&) = delete;
     ImageFileWriter& operator=(const ImageFileWriter&) = delete;
@@ -26,7 +28,9 @@ class ImageFileWriter {
     // Closes and removes the new file; the backup file is not touched.
     void abandon();
 
-    // Where the image is written until it is committed.
+    // The file the image replaces, links followed.
+    const std::string& imageFile() const { return backupFile_; }
+    // Where the image is written until it is committed, beside the file it replaces.
     static std::string pendingPath(const std::string& backupFile) { return backupFile + ".new"; }
 
   private:
