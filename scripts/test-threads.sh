@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The runs and the windows under ThreadSanitizer: the window's worker thread runs the protocol
+# while the GUI thread paints. Builds into ./build-threads (or KL720_BUILD_DIR) and runs those
+# test programs; run after scripts/test.sh has installed the packages.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KL720_BUILD_DIR:-$root/build-threads}
+
+# shellcheck source=scripts/install_packages.sh
+source "$root/scripts/install_packages.sh"
+install_missing_packages
+
+cmake -S "$root" -B "$build" -DKL720_TSAN=ON -DKL720_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+programs=(flashloader_tests backuptool_tests window_tests)
+if [ -f "$root/console/CMakeLists.txt" ]; then
+    programs+=(console_tests)
+fi
+cmake --build "$build" -j"$(nproc)" --target "${programs[@]}"
+
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
+export QT_QPA_PLATFORM=offscreen
+failed=0
+for program in "${programs[@]}"; do
+    binary=$(find "$build/tests" -type f -name "$program" -perm -u+x | head -n 1)
+    echo "== $program under ThreadSanitizer"
+    if ! "$binary" --gtest_brief=1; then
+        failed=1
+    fi
+done
+exit "$failed"
