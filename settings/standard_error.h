@@ -10,8 +10,12 @@ namespace kl720 {
 // standard error report, captioned with the application title. The text ends with its full stop.
 class StandardError : public std::runtime_error {
   public:
-    explicit StandardError(const std::string& text) : std::runtime_error(text) {}
-    std::string text() const { return what(); }
+    explicit StandardError(const std::string& text) : std::runtime_error(text), text_(text) {}
+    // The whole text: an offending value may hold a zero byte, where what() would end.
+    std::string text() const { return text_; }
+
+  private:
+    std::string text_;
 };
 
 // The system's French text for an operating-system error code, without the full stop.
