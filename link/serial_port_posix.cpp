@@ -1,4 +1,7 @@
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -71,6 +74,21 @@ OpenFailure failureFor(int error) {
         default:
             return OpenFailure::Other;
     }
+}
+
+// A USB serial adapter hands received bytes on at its latency timer, 16 ms by default on common
+// chips: each answer of a stop-and-wait exchange would wait that long. The driver is asked to
+// hand them on at once; a driver that has no such setting (a pseudo-terminal) is left as it is.
+void askForLowLatency(int fd) {
+#ifdef __linux__
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) == 0 && (serial.flags & ASYNC_LOW_LATENCY) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &serial);
+    }
+#else
+    (void)fd;
+#endif
 }
 
 class PosixSerialPort : public SerialPort {
@@ -155,6 +173,7 @@ PortOpening PosixSerialPort::openHandle(const std::string& device) {
         ::ioctl(fd, TIOCNXCL);
         return refuse(fd, error);
     }
+    askForLowLatency(fd);
     fd_ = fd;
     lineSettings_ = settings;
     return {true, OpenFailure::None, 0, device};

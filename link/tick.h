@@ -29,6 +29,9 @@ class SystemTick : public TickSource {
     SystemTick();
     explicit SystemTick(Tick firstTick);
     Tick now() override;
+    // Ends on the same tick as a busy wait; a pause of 10 ms or more sleeps until close to its
+    // end instead of holding a core all along.
+    void pauseMs(std::uint32_t ms) override;
 
   private:
     std::uint32_t offset_;
