@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 namespace {
 
@@ -76,4 +76,4 @@ void startDemoRun(QMainWindow& window, QAbstractButton& button, RunGuard& guard,
     });
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -9,7 +9,7 @@
 #include "display/message_boxes.h"
 #include "windows_common/run_guard.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The demo driver's switch: KL720_DEMO_AUTORUN names the picture to save. Unset, the programs
 // behave as they always do.
@@ -30,4 +30,4 @@ class PrintingBoxes : public MessageBoxes {
 void startDemoRun(QMainWindow& window, QAbstractButton& button, RunGuard& guard,
                   std::function<QStringList()> outcome, const QString& screenshotPath);
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

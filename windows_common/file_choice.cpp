@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 std::string initialDialogFolder(const std::string& currentPath) {
     std::string folder = currentPath;
@@ -29,4 +29,4 @@ std::optional<std::string> chooseFile(QWidget* parent, const FileChoice& choice,
     return dialog.selectedFiles().front().toStdString();
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

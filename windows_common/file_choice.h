@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The folder the file dialog opens in: the path with characters removed from its end until the
 // last one is "/" or only three are left.
@@ -21,4 +21,4 @@ struct FileChoice {
 std::optional<std::string> chooseFile(QWidget* parent, const FileChoice& choice,
                                       const std::string& currentPath);
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -6,7 +6,7 @@
 
 #include "windows_common/qt_colours.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 QFont formFont(Face face, int pixels, bool bold) {
     // The desktop's own sans serif is about a sixth wider than the system font the form was
@@ -204,4 +204,4 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

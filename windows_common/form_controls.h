@@ -15,7 +15,7 @@
 
 #include "display/colours.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 enum class Face { Arial, System };
 
@@ -80,4 +80,4 @@ class ShapeWidget : public QWidget {
     std::optional<Colour> fill_;
 };
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -5,7 +5,7 @@
 #include "windows_common/form_controls.h"
 #include "windows_common/qt_colours.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 QWidget* setUpFormWindow(QMainWindow& window, const QString& caption) {
     window.setObjectName(QStringLiteral("Form1"));
@@ -35,4 +35,4 @@ void setTabOrder(const std::vector<QWidget*>& order) {
     }
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -4,7 +4,7 @@
 #include <QSize>
 #include <vector>
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // Where both programs open their window on the screen.
 inline constexpr QPoint kFormPlace{110, 92};
@@ -20,4 +20,4 @@ void placeWindow(QMainWindow& window, QSize outer);
 // The keyboard focus order, first to last.
 void setTabOrder(const std::vector<QWidget*>& order);
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

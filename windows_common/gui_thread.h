@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // Runs `call` on the GUI thread and returns its result. From a run's worker thread the call waits
 // until the GUI thread has carried it out, so every display change shows in the order made and a
@@ -29,4 +29,4 @@ auto onGuiThread(Call&& call) -> std::invoke_result_t<Call&> {
     }
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -3,7 +3,7 @@
 #include "display/message_boxes.h"
 #include "windows_common/gui_thread.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // Hands every box of a run to the window's boxes on the GUI thread and waits for the answer, so
 // that a box stays modal and the run stops until the operator has answered it.
@@ -31,4 +31,4 @@ class GuiThreadBoxes : public MessageBoxes {
     MessageBoxes& shown_;
 };
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

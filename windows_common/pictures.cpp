@@ -6,7 +6,7 @@
 
 #include "windows_common/form_controls.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 QPixmap drawBanner(const QString& purpose) {
     QPixmap picture(505, 57);
@@ -85,4 +85,4 @@ QPixmap drawEmblem() {
     return picture;
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The band picture: the instrument's name and the program's purpose, 505x57.
 QPixmap drawBanner(const QString& purpose);
@@ -11,4 +11,4 @@ QPixmap drawBanner(const QString& purpose);
 // The small emblem of the picture button: the instrument with its cable, 64x64.
 QPixmap drawEmblem();
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -6,7 +6,7 @@
 #include "windows_common/demo_autorun.h"
 #include "windows_common/qt_message_boxes.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The whole life of one program: the application with its title, the main window, the event
 // loop. Under the demo driver the boxes are printed and answered, and the run button is pressed.
@@ -31,4 +31,4 @@ int runProgram(int argc, char* argv[], const QString& title) {
     return application.exec();
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 QColor buttonFaceColour() {
     return QApplication::palette().color(QPalette::Button);
@@ -15,4 +15,4 @@ QColor toQColor(Colour colour) {
     return QColor(redOf(colour), greenOf(colour), blueOf(colour));
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -5,7 +5,7 @@
 
 #include "display/colours.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // A 00BBGGRRh colour, or the desktop's button-face colour for kButtonFace.
 QColor toQColor(Colour colour);
@@ -13,4 +13,4 @@ QColor toQColor(Colour colour);
 // The colour of the desktop's button faces, which is also the windows' background.
 QColor buttonFaceColour();
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

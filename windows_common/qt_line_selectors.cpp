@@ -4,7 +4,7 @@
 
 #include "windows_common/gui_thread.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 void showInSelector(QComboBox& selector, const QString& text, int item) {
     const QSignalBlocker quiet(selector);
@@ -39,4 +39,4 @@ std::string QtLineSelectors::speedText() const {
     return onGuiThread([&] { return shownText(speed_).toStdString(); });
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -4,7 +4,7 @@
 
 #include "display/line_selectors.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The Port and Vitesse selectors of a window. A selection made here is the program's, so it
 // fires no pick handler (those listen to the operator's picks only). Callable from any thread.
@@ -27,4 +27,4 @@ void showInSelector(QComboBox& selector, const QString& text, int item);
 // The text a pick-only list shows.
 QString shownText(const QComboBox& selector);
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

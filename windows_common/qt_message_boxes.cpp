@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 namespace {
 
@@ -58,4 +58,4 @@ void QtMessageBoxes::standardError(std::string_view text) {
     showBox(parent_, QMessageBox::Critical, applicationTitle_.toStdString(), text, QMessageBox::Ok);
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -6,7 +6,7 @@
 
 #include "display/message_boxes.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The operator's message boxes: modal, over the main window. Call on the GUI thread only; a run's
 // worker reaches them through GuiThreadBoxes.
@@ -29,4 +29,4 @@ class QtMessageBoxes : public MessageBoxes {
     QWidget* parent_ = nullptr;
 };
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -4,7 +4,7 @@
 
 #include "windows_common/gui_thread.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -43,4 +43,4 @@ void QtRunPanel::setSpeedSelectorEnabled(bool enabled) {
     onGuiThread([&] { controls_.speed->setEnabled(enabled); });
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -6,7 +6,7 @@
 #include "display/run_panel.h"
 #include "windows_common/form_controls.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The status labels, gauges and selectors that every run shows. Each call may come from the
 // run's worker thread; it is carried out on the GUI thread and the control is repainted before
@@ -39,4 +39,4 @@ class QtRunPanel : public virtual RunPanel {
 
 QString toQString(std::string_view text);
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

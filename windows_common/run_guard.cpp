@@ -7,7 +7,7 @@
 
 #include "settings/standard_error.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool RunGuard::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -8,7 +8,7 @@
 
 #include "display/message_boxes.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // Keeps a window alive while a run lasts: the run goes on a worker thread so the window goes on
 // painting and answering the desktop, while every click, key and close request meant for the
@@ -46,4 +46,4 @@ class RunGuard : public QObject {
     std::vector<std::function<void()>> endCallbacks_;
 };
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -6,7 +6,7 @@
 #include "windows_common/form_window.h"
 #include "windows_common/pictures.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 namespace {
 
@@ -134,4 +134,4 @@ BackupForm buildBackupForm(QMainWindow& window) {
     return form;
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

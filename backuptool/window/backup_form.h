@@ -13,7 +13,7 @@
 
 #include "windows_common/form_controls.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The controls of the backup tool's window, under the names the form gives them.
 struct BackupForm {
@@ -46,4 +46,4 @@ struct BackupForm {
 // Builds every control of the window at its place, with its look and the keyboard focus order.
 BackupForm buildBackupForm(QMainWindow& window);
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -1,53 +1,40 @@
 #pragma once
 
-#include <QMainWindow>
 #include <QStringList>
-#include <memory>
 #include <string>
 
 #include "backuptool/transfer_run.h"
 #include "backuptool/window/backup_form.h"
 #include "backuptool/window/qt_transfer_panel.h"
-#include "display/line_selectors.h"
 #include "display/progress_pair.h"
-#include "link/serial_port.h"
-#include "link/tick.h"
-#include "settings/standard_error.h"
-#include "settings/working_files.h"
-#include "windows_common/gui_thread_boxes.h"
-#include "windows_common/qt_line_selectors.h"
-#include "windows_common/run_guard.h"
+#include "windows_common/service_window.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 inline constexpr const char* kBackupApplicationTitle = "Sauvegarde - restitution";
 
 // Form1, the backup tool's main window. Creating it runs the start-up in the process's current
 // folder; closing it closes the serial port.
-class BackupWindow : public QMainWindow {
+class BackupWindow : public ServiceWindow {
   public:
     // `boxes` shows what the operator must see or answer; it is called on the GUI thread only.
     explicit BackupWindow(MessageBoxes& boxes);
     ~BackupWindow() override;
 
     const BackupForm& form() const { return form_; }
-    const SerialPort& port() const { return *port_; }
-    RunGuard& runGuard() { return *guard_; }
-    bool busy() const { return guard_->busy(); }
-    const std::string& backupFile() const { return backupFile_; }
+    const std::string& backupFile() const { return rememberedFile(); }
 
     // What a run left on the window, one line per display, for the demo's printout.
     QStringList outcome() const;
 
   protected:
-    void closeEvent(QCloseEvent* event) override;  // FormClose
-    void showEvent(QShowEvent* event) override;
+    void startUpProgram() override;
 
   private:
-    void FormCreate();
-    void startUp(const std::string& folder);
     void connectHandlers();
 
+    // The form's handlers.
+    void FormCreate();
     void Button1Click();
     void Fichier1Click();
     void Button2Click();
@@ -57,22 +44,18 @@ class BackupWindow : public QMainWindow {
     void PortChange(int item);
     void VitesseChange(int item);
 
-    TransferRun transferRun();
-    void report(const StandardError& error);
+    // What they do.
+    void backupFromButton();
+    void backupFromMenu();
+    void restore();
+    void chooseBackupFile();
+    void closePortThenWindow();
 
-    MessageBoxes& boxes_;
-    GuiThreadBoxes runBoxes_;
-    SystemTick ticks_;
+    TransferRun transferRun();
+
     BackupForm form_;
     QtTransferPanel panel_;
     ProgressPair progress_;
-    QtLineSelectors selectors_;
-    std::unique_ptr<SerialPort> port_;
-    RunGuard* guard_;
-
-    WorkingFiles files_;
-    LineChoices choices_;
-    std::string backupFile_;
 };
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

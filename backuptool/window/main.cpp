@@ -2,6 +2,6 @@
 #include "windows_common/program_main.h"
 
 int main(int argc, char* argv[]) {
-    using namespace kl720::windows;
+    using namespace kl720::gui;
     return runProgram<BackupWindow>(argc, argv, QString::fromUtf8(kBackupApplicationTitle));
 }

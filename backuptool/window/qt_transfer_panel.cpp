@@ -2,7 +2,7 @@
 
 #include "windows_common/gui_thread.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 QtTransferPanel::QtTransferPanel(const BackupForm& form)
     : QtRunPanel({form.Lb_etat_boot, form.Lb_etat_flash, form.Gauge1, form.Gauge2, form.Port,
@@ -22,4 +22,4 @@ void QtTransferPanel::showTrace(std::string_view text) {
     onGuiThread([&] { form_.Edit1->setText(shown); });
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

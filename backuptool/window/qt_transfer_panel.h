@@ -4,7 +4,7 @@
 #include "backuptool/window/backup_form.h"
 #include "windows_common/qt_run_panel.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The backup tool's window as the runs see it. Callable from the run's worker thread: each call
 // is carried out on the GUI thread, in order, before it returns.
@@ -19,4 +19,4 @@ class QtTransferPanel : public TransferPanel, public QtRunPanel {
     const BackupForm& form_;
 };
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -15,7 +15,7 @@
 #include "flashloader/sector_map.h"
 #include "windows_common/form_controls.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The controls of the flash terminal's window, under the names the form gives them.
 struct FlashForm {
@@ -54,4 +54,4 @@ struct FlashForm {
 // Builds every control of the window at its place, with its look and the keyboard focus order.
 FlashForm buildFlashForm(QMainWindow& window);
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

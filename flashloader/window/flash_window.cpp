@@ -1,16 +1,12 @@
 #include "flashloader/window/flash_window.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
-#include <QTimer>
+#include <QSignalBlocker>
 
 #include "flashloader/download_types.h"
 #include "flashloader/transfer_handlers.h"
-#include "settings/settings_files.h"
-#include "windows_common/file_choice.h"
-#include "windows_common/form_window.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 namespace {
 
@@ -23,20 +19,17 @@ QString fromUtf8(std::string_view text) {
 }  // namespace
 
 FlashWindow::FlashWindow(MessageBoxes& boxes)
-    : boxes_(boxes),
-      runBoxes_(boxes),
+    : ServiceWindow(boxes, Program::FlashTerminal, kOuterSize),
       form_(buildFlashForm(*this)),
       panel_(form_),
-      progress_(panel_),
-      selectors_(*form_.Port, *form_.Vitesse),
-      guard_(new RunGuard(*this, runBoxes_)) {
+      progress_(panel_) {
     connectHandlers();
     FormCreate();
 }
 
 FlashWindow::~FlashWindow() {
     // The run works on this window's port and controls until its last step.
-    guard_->waitForRunEnd();
+    waitForRunEnd();
 }
 
 void FlashWindow::connectHandlers() {
@@ -60,41 +53,55 @@ void FlashWindow::connectHandlers() {
 }
 
 void FlashWindow::FormCreate() {
-    placeWindow(*this, kOuterSize);
-    std::string folder;
-    try {
-        folder = currentFolder();
-    } catch (const StandardError& error) {
-        port_ = makeSystemSerialPort(ticks_, std::string());
-        report(error);
-        return;
-    }
-    // A COMn entry of the working folder is port n.
-    port_ = makeSystemSerialPort(ticks_, folder);
-    try {
-        startUp(folder);
-    } catch (const StandardError& error) {
-        // The window opens all the same, without the steps after the failing one.
-        report(error);
-    }
+    startUp({form_.Port, form_.Vitesse, form_.Label1, form_.Label2});
 }
 
-void FlashWindow::startUp(const std::string& folder) {
-    files_ = WorkingFiles::forProgram(Program::FlashTerminal, folder);
-    readPortSetting(files_, selectors_, choices_);
-    readSpeedSetting(files_, selectors_, choices_);
-    openRememberedPort(*port_, choices_, runBoxes_);
+void FlashWindow::Button1Click() {
+    transferFromButton();
+}
 
-    downloadType_ = readDownloadType(files_);
+void FlashWindow::Fichier1Click() {
+    transferFromMenu();
+}
+
+void FlashWindow::Fichier2Click() {
+    chooseApplicationFile();
+}
+
+void FlashWindow::exit1Click() {
+    close();
+}
+
+void FlashWindow::PortChange(int item) {
+    changePort(item);
+}
+
+void FlashWindow::VitesseChange(int item) {
+    changeSpeed(item);
+}
+
+void FlashWindow::ComboB_choix_appliChange(int item) {
+    changeDownloadType(item);
+}
+
+void FlashWindow::Chb_eff_sauv_baseClick(bool checked) {
+    chooseDescriptorErase(checked);
+}
+
+void FlashWindow::Chb_eff_sauv_appliClick(bool checked) {
+    chooseApplicationErase(checked);
+}
+
+void FlashWindow::Chb_wr_blocClick(int sector, bool checked) {
+    selection_.selected[static_cast<std::size_t>(sector)] = checked;
+}
+
+void FlashWindow::startUpProgram() {
+    downloadType_ = readDownloadType(files());
     applyDownloadTypePresets(selection_, downloadType_);
     showSelection();
-
-    applicationFile_ = readLastFile(files_);
-
-    form_.Label1->showText(QString::fromStdString(files_.stage3File));
-    form_.Label2->showText(QString::fromStdString(applicationFile_));
+    takeRememberedFile();
     form_.Lb_adresse_ecrit->showText(QStringLiteral("0"));
-
     fillTypeSelector();
 }
 
@@ -126,65 +133,32 @@ void FlashWindow::showSelection() {
 }
 
 FlashRun FlashWindow::flashRun() {
-    return FlashRun{*port_,          panel_,           runBoxes_,
-                    progress_,       protectionTable_, files_.stage3File,
-                    applicationFile_};
+    return FlashRun{serialPort(),       panel_,          runBoxes(), progress_, protectionTable_,
+                    files().stage3File, rememberedFile()};
 }
 
-void FlashWindow::Button1Click() {
-    guard_->start([this] {
+void FlashWindow::transferFromButton() {
+    startRun([this] {
         FlashRun run = flashRun();
-        transferFromButton(run, selectors_);
+        kl720::transferFromButton(run, selectors());
     });
 }
 
-void FlashWindow::Fichier1Click() {
-    guard_->start([this] {
+void FlashWindow::transferFromMenu() {
+    startRun([this] {
         FlashRun run = flashRun();
-        transferFromMenu(run);
+        kl720::transferFromMenu(run);
     });
 }
 
-void FlashWindow::Fichier2Click() {
-    const auto chosen =
-        chooseFile(this, {QStringLiteral("(*.h86)"), QStringLiteral("h86")}, applicationFile_);
-    if (!chosen || chosen->size() <= 3) {
-        return;
-    }
-    applicationFile_ = *chosen;
-    try {
-        saveSetting(files_.lastFileFile, applicationFile_);
-    } catch (const StandardError& error) {
-        report(error);
-        return;
-    }
-    form_.Label2->showText(QString::fromStdString(applicationFile_));
+void FlashWindow::chooseApplicationFile() {
+    chooseRememberedFile({QStringLiteral("(*.h86)"), QStringLiteral("h86")});
 }
 
-void FlashWindow::exit1Click() {
-    close();
-}
-
-void FlashWindow::PortChange(int item) {
-    try {
-        pickPort(form_.Port->itemText(item).toStdString(), files_, *port_, choices_, runBoxes_);
-    } catch (const StandardError& error) {
-        report(error);
-    }
-}
-
-void FlashWindow::VitesseChange(int item) {
-    try {
-        pickSpeed(form_.Vitesse->itemText(item).toStdString(), files_, *port_, choices_);
-    } catch (const StandardError& error) {
-        report(error);
-    }
-}
-
-void FlashWindow::ComboB_choix_appliChange(int item) {
+void FlashWindow::changeDownloadType(int item) {
     downloadType_ = static_cast<std::uint8_t>(item);
     try {
-        saveDownloadType(files_, downloadType_);
+        saveDownloadType(files(), downloadType_);
     } catch (const StandardError& error) {
         report(error);
         return;
@@ -195,29 +169,16 @@ void FlashWindow::ComboB_choix_appliChange(int item) {
     showSelection();
 }
 
-void FlashWindow::Chb_eff_sauv_baseClick(bool checked) {
+void FlashWindow::chooseDescriptorErase(bool checked) {
     selection_.descriptorsChecked = checked;
     applyDescriptorEraseChoice(selection_, downloadType_);
     showSelection();
 }
 
-void FlashWindow::Chb_eff_sauv_appliClick(bool checked) {
+void FlashWindow::chooseApplicationErase(bool checked) {
     selection_.applicationChecked = checked;
     applyApplicationEraseChoice(selection_, downloadType_);
     showSelection();
-}
-
-void FlashWindow::Chb_wr_blocClick(int sector, bool checked) {
-    selection_.selected[static_cast<std::size_t>(sector)] = checked;
-}
-
-void FlashWindow::report(const StandardError& error) {
-    boxes_.standardError(error.text());
-}
-
-void FlashWindow::closeEvent(QCloseEvent* event) {
-    port_->close();
-    event->accept();
 }
 
 void FlashWindow::keyPressEvent(QKeyEvent* event) {
@@ -226,13 +187,7 @@ void FlashWindow::keyPressEvent(QKeyEvent* event) {
         form_.Button1->click();
         return;
     }
-    QMainWindow::keyPressEvent(event);
-}
-
-void FlashWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // The frame around the client area is known once the window is on the screen.
-    QTimer::singleShot(0, this, [this] { placeWindow(*this, kOuterSize); });
+    ServiceWindow::keyPressEvent(event);
 }
 
 QStringList FlashWindow::outcome() const {
@@ -254,4 +209,4 @@ QStringList FlashWindow::outcome() const {
     return lines;
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -2,7 +2,7 @@
 
 #include "windows_common/gui_thread.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 QtFlashPanel::QtFlashPanel(const FlashForm& form)
     : QtRunPanel({form.Lb_etat_boot, form.Lb_etat_flash, form.Gauge1, form.Gauge2, form.Port,
@@ -38,4 +38,4 @@ bool QtFlashPanel::sectorSelected(int sector) {
     return onGuiThread([&] { return box->isChecked(); });
 }
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -4,7 +4,7 @@
 #include "flashloader/window/flash_form.h"
 #include "windows_common/qt_run_panel.h"
 
-namespace kl720::windows {
+namespace kl720::gui {
 
 // The flash terminal's window as the run sees it. Callable from the run's worker thread: each
 // call is carried out on the GUI thread, in order, before it returns.
@@ -21,4 +21,4 @@ class QtFlashPanel : public FlashPanel, public QtRunPanel {
     const FlashForm& form_;
 };
 
-}  // namespace kl720::windows
+}  // namespace kl720::gui

@@ -10,7 +10,7 @@
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_colours.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 namespace {
 
 const ControlLook kBackupControls[] = {
@@ -182,4 +182,4 @@ TEST_F(BackupLayoutTest, FocusGoesFromTheBackupButtonIntoTheBand) {
 }
 
 }  // namespace
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

@@ -11,7 +11,7 @@
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_colours.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 namespace {
 
 // The backup tool in a folder with the generated monitor file, and the simulated instrument on
@@ -95,4 +95,4 @@ TEST_F(BackupRunWindowTest, TheMenuBackupAsksBeforeReplacingAndCancelLeavesTheFi
 }
 
 }  // namespace
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

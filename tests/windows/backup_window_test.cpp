@@ -7,7 +7,7 @@
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_line_selectors.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 namespace {
 
 TEST(BackupWindowStartUp, AnEmptyFolderGetsItsSettingsFilesAndCom1At38400) {
@@ -101,4 +101,4 @@ TEST_F(BackupWindowTest, ThePortIsClosedWhenTheWindowIsClosedFromItsFrame) {
 }
 
 }  // namespace
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

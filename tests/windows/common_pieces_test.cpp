@@ -13,7 +13,7 @@
 #include "windows_common/gui_thread_boxes.h"
 #include "windows_common/qt_message_boxes.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 namespace {
 
 TEST(InitialDialogFolder, KeepsThePathUpToItsLastSlashOrItsFirstThreeCharacters) {
@@ -152,4 +152,4 @@ TEST(GuiThreadBoxes, AWorkersQuestionIsAskedOnTheGuiThreadAndItsAnswerReturned) 
 }
 
 }  // namespace
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

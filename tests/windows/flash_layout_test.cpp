@@ -12,7 +12,7 @@
 #include "windows_common/form_controls.h"
 #include "windows_common/qt_colours.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 namespace {
 
 const ControlLook kFlashControls[] = {
@@ -245,4 +245,4 @@ TEST_F(FlashLayoutTest, FocusGoesFromTheButtonThroughTheBoxesToTheSelectors) {
 }
 
 }  // namespace
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

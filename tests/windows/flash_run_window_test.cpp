@@ -10,7 +10,7 @@
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_colours.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 namespace {
 
 // The flash terminal in a folder with the generated monitor and application files, and the
@@ -133,4 +133,4 @@ TEST_F(FlashRunWindowTest, CancelAtTheProtectionQuestionEndsTheRunOnTheProtectio
 }
 
 }  // namespace
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

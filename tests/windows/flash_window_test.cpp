@@ -13,7 +13,7 @@
 #include "windows_common/qt_line_selectors.h"
 #include "windows_common/qt_message_boxes.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 namespace {
 
 std::vector<int> checkedSectors(const FlashForm& form) {
@@ -289,4 +289,4 @@ TEST(FlashWindowFailure, TheFailureBoxIsModalAndHoldsTheRunUntilAnswered) {
 }
 
 }  // namespace
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

@@ -10,7 +10,7 @@
 #include "windows_common/qt_colours.h"
 #include "windows_common/qt_line_selectors.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 
 namespace {
 
@@ -22,7 +22,7 @@ std::optional<QString> shownText(QWidget& widget) {
         return button->text();
     }
     if (auto* selector = qobject_cast<QComboBox*>(&widget)) {
-        return windows::shownText(*selector);
+        return gui::shownText(*selector);
     }
     if (auto* field = qobject_cast<QLineEdit*>(&widget)) {
         return field->text();
@@ -104,4 +104,4 @@ std::vector<std::string> focusOrder(QWidget* first) {
     return names;
 }
 
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

@@ -8,7 +8,7 @@
 
 #include "display/colours.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 
 // One control as the form draws it. A width of 0 means the control sizes itself to its text.
 struct ControlLook {
@@ -29,4 +29,4 @@ std::vector<std::string> differences(QWidget& window, const ControlLook& look);
 // The names of the controls that take the focus with the Tab key, in order, from `first`.
 std::vector<std::string> focusOrder(QWidget* first);
 
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

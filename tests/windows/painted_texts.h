@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 
 // The texts a label showed on the screen, as each paint found it, in order (a text painted
 // again in a row counts once).
@@ -32,4 +32,4 @@ class PaintedTexts : public QObject {
     QLabel& label_;
 };
 
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

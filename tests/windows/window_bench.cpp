@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 
 WindowBench::WindowBench() {
     char buffer[4096];
@@ -90,4 +90,4 @@ void whenFileDialogShows(std::function<void(QFileDialog&)> answer) {
     poll->start(5);
 }
 
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

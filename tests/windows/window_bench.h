@@ -14,7 +14,7 @@
 #include "tests/support/pty_peer.h"
 #include "tests/support/recording_boxes.h"
 
-namespace kl720::windows::test {
+namespace kl720::gui::test {
 
 // Recorded boxes, with a hook that runs as each one comes up (the window as it was then).
 class ScriptedBoxes : public kl720::test::RecordingBoxes {
@@ -93,4 +93,4 @@ void typeFileName(QFileDialog& dialog, const QString& name);
 // Hands the next file dialog to `answer` once it is up; `answer` accepts or rejects it.
 void whenFileDialogShows(std::function<void(QFileDialog&)> answer);
 
-}  // namespace kl720::windows::test
+}  // namespace kl720::gui::test

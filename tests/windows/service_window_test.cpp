@@ -1,0 +1,103 @@
+#include "windows_common/service_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "backuptool/window/backup_window.h"
+#include "flashloader/window/flash_window.h"
+#include "tests/windows/window_bench.h"
+
+namespace kl720::gui::test {
+namespace {
+
+// What tells the two windows apart where they behave alike.
+template <typename Window>
+struct WindowKind;
+
+template <>
+struct WindowKind<FlashWindow> {
+    static constexpr const char* lastFileSetting = "Nameh86.txt";
+    static constexpr const char* extension = ".h86";
+    static const std::string& rememberedFile(const FlashWindow& window) {
+        return window.applicationFile();
+    }
+};
+
+template <>
+struct WindowKind<BackupWindow> {
+    static constexpr const char* lastFileSetting = "Namesave.txt";
+    static constexpr const char* extension = ".sav";
+    static const std::string& rememberedFile(const BackupWindow& window) {
+        return window.backupFile();
+    }
+};
+
+template <typename Window>
+class ServiceWindowTest : public ::testing::Test {
+  protected:
+    using Kind = WindowKind<Window>;
+    WindowBench bench;
+};
+
+using BothWindows = ::testing::Types<FlashWindow, BackupWindow>;
+TYPED_TEST_SUITE(ServiceWindowTest, BothWindows);
+
+TYPED_TEST(ServiceWindowTest, AChosenFileThatCannotBeSavedIsUsedButNotShown) {
+    using Kind = typename TestFixture::Kind;
+    WindowBench& bench = this->bench;
+    TypeParam window(bench.boxes);
+    const std::string before = bench.readText(Kind::lastFileSetting);
+    std::filesystem::permissions(bench.file(Kind::lastFileSetting),
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+
+    whenFileDialogShows([](QFileDialog& dialog) { typeFileName(dialog, QStringLiteral("autre")); });
+    window.form().Fichier2->trigger();
+
+    ASSERT_EQ(bench.boxes.shown.size(), 1u);
+    EXPECT_EQ(bench.boxes.shown[0].kind, "standard error");
+    EXPECT_EQ(bench.boxes.shown[0].text, "Accès au fichier refusé.");
+    EXPECT_EQ(Kind::rememberedFile(window), bench.folder() + "/autre" + Kind::extension);
+    EXPECT_EQ(textOf(window.form().Label2->text()), before);
+    EXPECT_EQ(bench.readText(Kind::lastFileSetting), before);
+}
+
+TYPED_TEST(ServiceWindowTest, ABadSpeedSettingEndsTheStartUpWithThePortClosed) {
+    WindowBench& bench = this->bench;
+    bench.writeText("Vits_com.txt", "rapide");
+    TypeParam window(bench.boxes);
+
+    ASSERT_EQ(bench.boxes.shown.size(), 1u);
+    EXPECT_EQ(bench.boxes.shown[0].kind, "standard error");
+    EXPECT_EQ(bench.boxes.shown[0].text, "'rapide' n'est pas une valeur entière correcte.");
+    // The port setting before it stays done; nothing after it is.
+    EXPECT_EQ(textOf(shownText(*window.form().Port)), "COM1");
+    EXPECT_FALSE(window.port().isOpen());
+    EXPECT_EQ(textOf(window.form().Label2->text()), "Fichier application");
+    EXPECT_FALSE(bench.exists(WindowKind<TypeParam>::lastFileSetting));
+}
+
+TYPED_TEST(ServiceWindowTest, ThePicksInBothSelectorsAreSavedAndApplied) {
+    WindowBench& bench = this->bench;
+    TypeParam window(bench.boxes);
+    pick(*window.form().Vitesse, QStringLiteral("57600"));
+    EXPECT_EQ(bench.readText("Vits_com.txt"), "57600");
+    EXPECT_EQ(bench.com1().lineSettings().bitsPerSecond, 57600u);
+
+    // COM2 does not exist here.
+    pick(*window.form().Port, QStringLiteral("COM2"));
+    ASSERT_EQ(bench.boxes.shown.size(), 1u);
+    EXPECT_EQ(bench.boxes.shown[0].text, "CreateFile failed!");
+    EXPECT_EQ(bench.readText("Port_com.txt"), "2");
+    EXPECT_FALSE(window.port().isOpen());
+
+    pick(*window.form().Port, QStringLiteral("COM1"));
+    EXPECT_EQ(bench.readText("Port_com.txt"), "1");
+    EXPECT_EQ(window.port().openPortNumber(), 1);
+    EXPECT_EQ(bench.com1().lineSettings().bitsPerSecond, 57600u);
+}
+
+}  // namespace
+}  // namespace kl720::gui::test
