@@ -8,6 +8,9 @@
 #include "flashloader/transfer_handlers.h"
 #include "tests/flashloader/flash_bench.h"
 
+// The flash programming run end to end over the pseudo-terminal: the simulator on the real line,
+// paced at 115200 bit/s, on the real clock.
+
 namespace kl720::test {
 namespace {
 
@@ -119,6 +122,31 @@ TEST_F(FlashBench, ProgramsAFileMadeByObjcopyAcrossASectorBoundary) {
     }
     const Bytes flash = flashAfterRun();
     EXPECT_TRUE(flash == expectedFlash(selected, content));
+    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+}
+
+// Back in page 0 after page 1, with sector 0 left out: the data of sector 1 must not land in
+// page 1.
+TEST_F(FlashBench, DataOfSectorOneAfterAnotherPageLandsInPageZeroWithoutSectorZero) {
+    const Bytes eight = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    writeApplication(recordLine(0x02, 0, {0x10, 0x00}) +             // page 1
+                     recordLine(0x00, 0x4000, eight) +               // 14000h, sector 4
+                     recordLine(0x02, 0, {0x00, 0x00}) +             // page 0
+                     recordLine(0x00, 0x4000, eight) + kEndOfFile);  // 04000h, sector 1
+    Selection selected{};
+    selected[1] = true;
+    selected[4] = true;
+    select(selected);
+    runFromMenu();
+
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
+    Content content;
+    for (std::uint32_t i = 0; i < eight.size(); ++i) {
+        content[0x14000 + i] = eight[i];
+        content[0x04000 + i] = eight[i];
+    }
+    EXPECT_TRUE(flashAfterRun() == expectedFlash(selected, content));
     EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
 }
 

@@ -1,38 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <ostream>
 
 #include "flashloader/transfer_handlers.h"
 #include "settings/standard_error.h"
-#include "tests/flashloader/flash_bench.h"
+#include "tests/flashloader/scripted_flash_bench.h"
 
 namespace kl720::test {
 namespace {
 
-using sim::Fault;
-using sim::FaultKind;
-using sim::Step;
-
-// One ".h86" line with its checksum.
-std::string recordLine(std::uint8_t type, std::uint16_t offset, const Bytes& data) {
-    Bytes bytes = {static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(offset >> 8),
-                   static_cast<std::uint8_t>(offset & 0xFF), type};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    std::uint8_t sum = 0;
-    std::string line = ":";
-    char pair[3];
-    for (std::uint8_t byte : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", byte);
-        line += pair;
-        sum = static_cast<std::uint8_t>(sum + byte);
-    }
-    std::snprintf(pair, sizeof pair, "%02X", static_cast<std::uint8_t>(0x100 - sum));
-    return line + pair + "\r\n";
-}
-
 const Bytes kEight = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-const std::string kEndOfFile = ":00000001FF\r\n";
 
 // Lb_adresse_ecrit as the run changed it, in order.
 std::vector<std::string> addressHistory(const RecordingFlashPanel& panel) {
@@ -45,7 +23,8 @@ std::vector<std::string> addressHistory(const RecordingFlashPanel& panel) {
     return shown;
 }
 
-using FlashRunBehaviour = FlashBench;
+// The flash programming run against the scripted instrument on the fake clock.
+using FlashRunBehaviour = ScriptedFlashBench;
 
 TEST_F(FlashRunBehaviour, AddressLabelShowsEachSentRecordInHexadecimalAndTheLastInDecimal) {
     writeApplication(recordLine(0x00, 0x8000, kEight) +               // 08000h
@@ -77,31 +56,7 @@ TEST_F(FlashRunBehaviour, AddressLabelShowsEachSentRecordInHexadecimalAndTheLast
         }
     }
     EXPECT_TRUE(flashAfterRun() == expectedFlash(selected, content));
-    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
-}
-
-// Back in page 0 after page 1, with sector 0 left out: the data of sector 1 must not land in
-// page 1.
-TEST_F(FlashRunBehaviour, DataOfSectorOneAfterAnotherPageLandsInPageZeroWithoutSectorZero) {
-    writeApplication(recordLine(0x02, 0, {0x10, 0x00}) +              // page 1
-                     recordLine(0x00, 0x4000, kEight) +               // 14000h, sector 4
-                     recordLine(0x02, 0, {0x00, 0x00}) +              // page 0
-                     recordLine(0x00, 0x4000, kEight) + kEndOfFile);  // 04000h, sector 1
-    Selection selected{};
-    selected[1] = true;
-    selected[4] = true;
-    select(selected);
-    runFromMenu();
-
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
-    Content content;
-    for (std::uint32_t i = 0; i < kEight.size(); ++i) {
-        content[0x14000 + i] = kEight[i];
-        content[0x04000 + i] = kEight[i];
-    }
-    EXPECT_TRUE(flashAfterRun() == expectedFlash(selected, content));
-    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
 TEST_F(FlashRunBehaviour, AFileOfOnlyTheEndRecordSendsItAndReadsNothing) {
@@ -113,12 +68,12 @@ TEST_F(FlashRunBehaviour, AFileOfOnlyTheEndRecordSendsItAndReadsNothing) {
     EXPECT_EQ(panel.rows[0].colour, kLightRed);
     EXPECT_EQ(addressHistory(panel),
               (std::vector<std::string>{"address: 0", "address, unpainted: 0"}));
-    // the run does not wait after the end of file; the instrument takes it in its own time
-    ASSERT_TRUE(instrument->waitForPhase(sim::Instrument::Phase::Finished, 2000));
-    const Bytes got = instrument->receivedByMonitor();
+    const Bytes& got = receivedByMonitor();
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back(), 0x01);
-    EXPECT_EQ(instrument->phase(), sim::Instrument::Phase::Finished);
+    EXPECT_EQ(port.writes().back(), Bytes{0x01});
+    EXPECT_EQ(instrument.phase(), ScriptedInstrument::Phase::Finished);
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
 TEST_F(FlashRunBehaviour, WithNoSectorSelectedEverySectorGetsItsPlainNumberAndOnlyTheEndIsSent) {
@@ -132,8 +87,8 @@ TEST_F(FlashRunBehaviour, WithNoSectorSelectedEverySectorGetsItsPlainNumberAndOn
         expected.push_back(n);
     }
     expected.push_back(0x01);
-    ASSERT_TRUE(instrument->waitForPhase(sim::Instrument::Phase::Finished, 2000));
-    EXPECT_EQ(instrument->receivedByMonitor(), expected);
+    EXPECT_EQ(instrument.phase(), ScriptedInstrument::Phase::Finished);
+    EXPECT_EQ(receivedByMonitor(), expected);
     EXPECT_EQ(panel.rows[0].colour, kLightBlue);
     EXPECT_EQ(panel.rows[9].colour, kLightBlue);
     EXPECT_EQ(panel.rows[7].colour, kButtonFace);
@@ -144,8 +99,8 @@ TEST_F(FlashRunBehaviour, WithNoSectorSelectedEverySectorGetsItsPlainNumberAndOn
 TEST_F(FlashRunBehaviour, EraseAnswersAreTakenAsTheInstrumentGivesThem) {
     writeApplication(kEndOfFile);
     select(selectionFor(kClientDownload));
-    config.faults = {{Step::EraseAnswer, 3, FaultKind::WrongByte, 0x03},   // selected, plain
-                     {Step::EraseAnswer, 9, FaultKind::WrongByte, 0x89}};  // unselected, erased
+    instrument.faults = {faultAt(Answer::Erase, 3).wrong(0x03),   // selected, plain
+                         faultAt(Answer::Erase, 9).wrong(0x89)};  // unselected, erased
     runFromMenu();
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
@@ -155,20 +110,74 @@ TEST_F(FlashRunBehaviour, EraseAnswersAreTakenAsTheInstrumentGivesThem) {
     EXPECT_EQ(panel.sectorStates[4].text, " effacé ");
 }
 
-TEST_F(FlashRunBehaviour, Sector11HasTheLongerLimitForItsAnswer) {
-    writeApplication(kEndOfFile);
-    select(selectionFor(kFactoryDownload));
-    config.faults = {{Step::EraseAnswer, 11, FaultKind::Late, 0, 6000}};
-    runFromMenu();
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
-    EXPECT_EQ(panel.sectorStates[11].text, " effacé ");
+// One answer of a flash run held back on the fake clock: taken within its limit, refused beyond
+// it (a wait may overrun its limit by one 40 ms read, so "beyond" means by more than that).
+struct LimitCase {
+    const char* name;
+    Fault fault;
+    const char* text;  // the failure's text, or none when the run completes
+    const char* caption;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class AnswerLimit : public ScriptedFlashBench, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(AnswerLimit, IsKeptToTheMillisecondOfTheFakeClock) {
+    const LimitCase& c = GetParam();
+    writeApplication(recordLine(0x00, 0x8000, kEight) + kEndOfFile);
+    select(selectionFor(kFactoryDownload));
+    instrument.faults = {c.fault};
+    runFromMenu();
+    if (c.text == nullptr) {
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+        EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
+        EXPECT_EQ(panel.sectorStates[11].text, " effacé ");
+        EXPECT_EQ(instrument.phase(), ScriptedInstrument::Phase::Finished);
+    } else {
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.text);
+        EXPECT_EQ(boxes.shown[0].caption, c.caption);
+        EXPECT_NE(panel.transfer.text, " Ecriture terminée ");
+    }
+    expectEndSteps();
+}
+
+const char* const kComm = "Défaut de communication";
+const char* const kEraseCase0 = "Fin d\"effacement bloc 0: Réponse non recue ou incorrecte";
+const char* const kEraseCase10 = "Fin d\"effacement bloc 10: Réponse non recue ou incorrecte";
+const char* const kEraseCase11 = "Fin d\"effacement bloc 11: Réponse non recue ou incorrecte";
+const char* const kNoChecksum = "Checksum non reçue ou incorrecte";
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, AnswerLimit,
+    testing::Values(
+        LimitCase{"MonitorFrameAt5000ms", faultAt(Answer::LoaderFrame, 0).late(5000), nullptr,
+                  nullptr},
+        LimitCase{"MonitorFrameAt5100ms", faultAt(Answer::LoaderFrame, 0).late(5100), kNoChecksum,
+                  "Défaut de données en bootstrap 3"},
+        LimitCase{"UnprotectAt2000ms", faultAt(Answer::Unprotect).late(2000), nullptr, nullptr},
+        LimitCase{"UnprotectAt2100ms", faultAt(Answer::Unprotect).late(2100),
+                  "Fin de deprotection: Caractère ACK non recu ou incorrect", kComm},
+        LimitCase{"Sector0At5000ms", faultAt(Answer::Erase, 0).late(5000), nullptr, nullptr},
+        LimitCase{"Sector0At5100ms", faultAt(Answer::Erase, 0).late(5100), kEraseCase0, kComm},
+        // sector 11 alone has the longer limit: 9 s is too late for sector 10
+        LimitCase{"Sector10At9000ms", faultAt(Answer::Erase, 10).late(9000), kEraseCase10, kComm},
+        LimitCase{"Sector11At9000ms", faultAt(Answer::Erase, 11).late(9000), nullptr, nullptr},
+        LimitCase{"Sector11At10000ms", faultAt(Answer::Erase, 11).late(10000), nullptr, nullptr},
+        LimitCase{"Sector11At10100ms", faultAt(Answer::Erase, 11).late(10100), kEraseCase11, kComm},
+        // the write reads each reply once, after a 1 ms pause: it must be in by then
+        LimitCase{"WriteFrameAt40ms", faultAt(Answer::WriteFrame, 0).late(40), nullptr, nullptr},
+        LimitCase{"WriteFrameAt60ms", faultAt(Answer::WriteFrame, 0).late(60), kNoChecksum,
+                  "Défaut de données du fichier application"}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FlashRunBehaviour, BitSevenAloneAsksTheQuestionEvenWhereTheStateStaysUnknown) {
     writeApplication(kEndOfFile);
     select(selectionFor(kClientDownload));
-    config.faults = {{Step::ProtectionBytes, 5, FaultKind::WrongByte, 0x86}};
+    instrument.faults = {faultAt(Answer::Protection, 5).wrong(0x86)};
     boxes.answers = {true};
     runFromMenu();
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -185,11 +194,9 @@ TEST_F(FlashRunBehaviour, ProtectionBytesThatDoNotComeKeepWhatTheLastRunLeft) {
     writeApplication(kEndOfFile);
     protectionTable[12] = 0x8C;  // from an earlier run
     protectionTable[15] = 0x0F;
-    std::vector<Fault> silent;
     for (int n = 10; n < kSectorCount; ++n) {
-        silent.push_back({Step::ProtectionBytes, n, FaultKind::Silent});
+        instrument.faults.push_back(faultAt(Answer::Protection, n).silent());
     }
-    config.faults = silent;
     boxes.answers = {false};
     runFromMenu();
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -206,16 +213,16 @@ TEST_F(FlashRunBehaviour, ProtectionBytesThatDoNotComeKeepWhatTheLastRunLeft) {
     }
     EXPECT_EQ(protectionTable[9], 9);
     EXPECT_EQ(protectionTable[12], 0x8C);
-    EXPECT_EQ(instrument->receivedByMonitor(), Bytes{});
+    EXPECT_EQ(receivedByMonitor(), Bytes{});
 }
 
 TEST_F(FlashRunBehaviour, TheMenuTwiceInARowFindsThePortClosedTheSecondTime) {
     writeApplication(recordLine(0x00, 0x8000, kEight) + kEndOfFile);
     select(selectionFor(kClientDownload));
-    startInstrument();
     transferFromMenu(run);
     ASSERT_TRUE(boxes.shown.empty());
     ASSERT_EQ(panel.rows[3].colour, kLightRed);
+    const std::size_t writesOfTheFirstRun = port.writes().size();
 
     transferFromMenu(run);
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -224,13 +231,14 @@ TEST_F(FlashRunBehaviour, TheMenuTwiceInARowFindsThePortClosedTheSecondTime) {
     EXPECT_EQ(panel.transfer.text, "Etat inactif");
     EXPECT_EQ(panel.rows[3].colour, kLightRed);  // the first run's colours stay
     EXPECT_EQ(panel.address, "0");
+    EXPECT_EQ(port.writes().size(), writesOfTheFirstRun);  // nothing reached the line
+    EXPECT_EQ(port.opens, 1);
     expectEndSteps();
 }
 
 TEST_F(FlashRunBehaviour, TheButtonReopensThePortAndClearsTheRowsBeforeTheRun) {
     writeApplication(recordLine(0x00, 0x8000, kEight) + kEndOfFile);
     select(selectionFor(kClientDownload));
-    startInstrument();
     port.close();  // as a previous run leaves it
     panel.showRowColour(10, kLightRed, true);
     FixedSelectors selectors("COM1", "115200");
@@ -239,11 +247,15 @@ TEST_F(FlashRunBehaviour, TheButtonReopensThePortAndClearsTheRowsBeforeTheRun) {
     EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
     EXPECT_EQ(panel.rows[10].colour, kButtonFace);
     EXPECT_EQ(panel.rows[3].colour, kLightRed);
+    EXPECT_EQ(port.opens, 2);
+    EXPECT_EQ(port.baudRate, 115200u);
+    EXPECT_EQ(port.byteSize, 8);
+    EXPECT_EQ(port.stopBits, kStopBitsTwo);
+    EXPECT_EQ(port.parity, kParityNone);
     expectEndSteps();
 }
 
 TEST_F(FlashRunBehaviour, ASpeedThatIsNoNumberEndsTheButtonBeforeTheRun) {
-    startInstrument();
     panel.showRowColour(10, kLightRed, true);
     panel.events.clear();
     FixedSelectors selectors("COM1", "115k");
@@ -255,7 +267,8 @@ TEST_F(FlashRunBehaviour, ASpeedThatIsNoNumberEndsTheButtonBeforeTheRun) {
     }
     EXPECT_TRUE(panel.events.empty());  // the selectors were never disabled
     EXPECT_EQ(panel.rows[10].colour, kLightRed);
-    EXPECT_TRUE(instrument->waitForPhase(sim::Instrument::Phase::RomLoader, 0));
+    EXPECT_TRUE(port.written().empty());
+    EXPECT_EQ(instrument.phase(), ScriptedInstrument::Phase::RomLoader);
 }
 
 }  // namespace

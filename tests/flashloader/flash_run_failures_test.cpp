@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
 #include "tests/flashloader/flash_bench.h"
+#include "tests/flashloader/scripted_flash_bench.h"
 
 namespace kl720::test {
 namespace {
-
-using sim::Fault;
-using sim::FaultKind;
-using sim::Step;
 
 // A short application for the write phase: two data records in sector 3, a page record and one
 // data record in sector 4, the end of file. "Client - SAV" writes all three.
@@ -53,13 +51,15 @@ int percentAfter(std::size_t characters, std::size_t size) {
 // The phase a run ended in, which decides Lb_etat_flash and the state labels.
 enum class Phase { Loading, Protection, Erase, Write, Complete };
 
-struct FailureCase {
+// One way for a run to end, on a bench whose instrument takes faults of type FaultType.
+template <typename Bench, typename FaultType>
+struct FailureCaseOf {
     const char* name = "";
-    std::vector<Fault> faults{};
+    std::vector<FaultType> faults{};
     std::vector<int> protectedSectors{};
     std::vector<bool> answers{};
     // Prepares files or faults from the files; returns Gauge2 at the end when it depends on them.
-    std::function<std::optional<int>(FlashBench&)> prepare{};
+    std::function<std::optional<int>(Bench&)> prepare{};
     Phase phase = Phase::Loading;
     int failedSector = kSectorCount;   // the erase: sectors below it erased where selected
     std::vector<std::string> boxes{};  // "kind|text|caption"
@@ -68,7 +68,8 @@ struct FailureCase {
     std::optional<Bytes> monitorGot{};  // all that reached the flash monitor, when it matters
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) {
+template <typename Bench, typename FaultType>
+void PrintTo(const FailureCaseOf<Bench, FaultType>& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -82,23 +83,20 @@ const std::string kProtectionQuestion =
     "question|Voulez-vous continuer?|ATTENTION: Flash protégée!";
 const std::string kReadPastEnd = "standard error|Lecture au-delà de la fin de fichier.|";
 
-class RunFailure : public FlashBench, public testing::WithParamInterface<FailureCase> {};
-
-TEST_P(RunFailure, EndsWithItsReportAndTheDisplayOfItsPhase) {
-    const FailureCase& c = GetParam();
+// Runs the case from the menu with "Client - SAV" over the short application and checks the
+// boxes, the display of the phase it ended in, the end steps and what reached the monitor.
+template <typename Bench, typename FaultType>
+void expectEnding(Bench& bench, const FailureCaseOf<Bench, FaultType>& c) {
     const Selection selected = selectionFor(kClientDownload);
-    select(selected);
-    writeApplication(shortApplication());
-    config.faults = c.faults;
-    for (int n : c.protectedSectors) {
-        config.protectedSectors[static_cast<std::size_t>(n)] = true;
-    }
-    boxes.answers = c.answers;
-    const std::optional<int> gauge2 = c.prepare ? c.prepare(*this) : std::nullopt;
-    runFromMenu();
+    bench.select(selected);
+    bench.writeApplication(shortApplication());
+    bench.spoil(c.faults, c.protectedSectors);
+    bench.boxes.answers = c.answers;
+    const std::optional<int> gauge2 = c.prepare ? c.prepare(bench) : std::nullopt;
+    bench.runFromMenu();
 
     std::vector<std::string> shown;
-    for (const auto& b : boxes.shown) {
+    for (const auto& b : bench.boxes.shown) {
         shown.push_back(b.kind + "|" + b.text + "|" + b.caption);
         EXPECT_TRUE(b.errorIcon);
     }
@@ -111,8 +109,8 @@ TEST_P(RunFailure, EndsWithItsReportAndTheDisplayOfItsPhase) {
                   {" Effacement en cours ", kLightYellow},
                   {" Ecriture en cours ", kLightYellow},
                   {" Ecriture terminée ", kLightGreen}};
-    EXPECT_EQ(panel.transfer.text, status[static_cast<int>(c.phase)].text);
-    EXPECT_EQ(panel.transfer.colour, status[static_cast<int>(c.phase)].colour);
+    EXPECT_EQ(bench.panel.transfer.text, status[static_cast<int>(c.phase)].text);
+    EXPECT_EQ(bench.panel.transfer.colour, status[static_cast<int>(c.phase)].colour);
     for (int n = 0; n < kSectorCount; ++n) {
         const auto i = static_cast<std::size_t>(n);
         const bool isProtected =
@@ -123,45 +121,53 @@ TEST_P(RunFailure, EndsWithItsReportAndTheDisplayOfItsPhase) {
         } else if (c.phase != Phase::Protection && n < c.failedSector && selected[i]) {
             state = " effacé ";
         }
-        EXPECT_EQ(panel.sectorStates[i].text, state) << n;
+        EXPECT_EQ(bench.panel.sectorStates[i].text, state) << n;
     }
-    EXPECT_EQ(panel.address, c.address);
-    EXPECT_EQ(panel.gauge2, gauge2.value_or(c.gauge2));
-    expectEndSteps();
+    EXPECT_EQ(bench.panel.address, c.address);
+    EXPECT_EQ(bench.panel.gauge2, gauge2.value_or(c.gauge2));
+    bench.expectEndSteps();
     if (c.monitorGot) {
-        EXPECT_EQ(instrument->receivedByMonitor(), *c.monitorGot);
+        EXPECT_EQ(bench.receivedByMonitor(), *c.monitorGot);
     }
-    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+    EXPECT_EQ(bench.complaints(), std::vector<std::string>{});
+}
+
+// Against the scripted instrument on the fake clock: every limit is waited out at once.
+using FailureCase = FailureCaseOf<ScriptedFlashBench, Fault>;
+
+class RunFailure : public ScriptedFlashBench, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunFailure, EndsWithItsReportAndTheDisplayOfItsPhase) {
+    expectEnding<ScriptedFlashBench>(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunFailure,
     testing::Values(
         FailureCase{.name = "IdentificationWrong",
-                    .faults = {{Step::RomIdentification, -1, FaultKind::WrongByte, 0x00}},
+                    .faults = {faultAt(Answer::Identification).wrong(0x00)},
                     .phase = Phase::Loading,
                     .boxes = {failure("Initialisation: Caractère D5h non recu", kComm)}},
         FailureCase{.name = "StageOneAnswerWrong",
-                    .faults = {{Step::Stage1Answer, -1, FaultKind::WrongByte, 0x23}},
+                    .faults = {faultAt(Answer::Stage1).wrong(0x23)},
                     .phase = Phase::Loading,
                     .boxes = {failure("Bootstap 1: Caractère 22h non recu", kComm)}},
         FailureCase{.name = "StageTwoAnswerMissing",
-                    .faults = {{Step::Stage2Answer, -1, FaultKind::Silent}},
+                    .faults = {faultAt(Answer::Stage2).silent()},
                     .phase = Phase::Loading,
                     .boxes = {failure("Bootstap 2: Caractère 55h non recu", kComm)}},
-        FailureCase{
-            .name = "MonitorFrameWrongReply",
-            .prepare = [](FlashBench& bench) -> std::optional<int> {
-                const std::string text = textOf(bench.stage3File);
-                const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 2) ^ 1);
-                bench.config.faults = {{Step::LoaderFrameReply, 2, FaultKind::WrongByte, wrong}};
-                return std::nullopt;
-            },
-            .phase = Phase::Loading,
-            .boxes = {failure("Checksum non reçue ou incorrecte",
-                              "Défaut de données en bootstrap 3")}},
+        FailureCase{.name = "MonitorFrameWrongReply",
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
+                        const std::string text = textOf(bench.stage3File);
+                        const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 2) ^ 1);
+                        bench.instrument.faults = {faultAt(Answer::LoaderFrame, 2).wrong(wrong)};
+                        return std::nullopt;
+                    },
+                    .phase = Phase::Loading,
+                    .boxes = {failure("Checksum non reçue ou incorrecte",
+                                      "Défaut de données en bootstrap 3")}},
         FailureCase{.name = "MonitorFileEmpty",
-                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         std::ofstream(bench.stage3File, std::ios::trunc).close();
                         return std::nullopt;
                     },
@@ -182,39 +188,39 @@ INSTANTIATE_TEST_SUITE_P(
                     .monitorGot = Bytes{}},
         FailureCase{
             .name = "UnprotectUnanswered",
-            .faults = {{Step::UnprotectAnswer, -1, FaultKind::Silent}},
+            .faults = {faultAt(Answer::Unprotect).silent()},
             .phase = Phase::Protection,
             .boxes = {failure("Fin de deprotection: Caractère ACK non recu ou incorrect", kComm)},
             .monitorGot = Bytes{0x06}},
         FailureCase{
             .name = "UnprotectWrong",
-            .faults = {{Step::UnprotectAnswer, -1, FaultKind::WrongByte, 0x15}},
+            .faults = {faultAt(Answer::Unprotect).wrong(0x15)},
             .phase = Phase::Protection,
             .boxes = {failure("Fin de deprotection: Caractère ACK non recu ou incorrect", kComm)}},
         FailureCase{
             .name = "EraseSector0Unanswered",
-            .faults = {{Step::EraseAnswer, 0, FaultKind::Silent}},
+            .faults = {faultAt(Answer::Erase, 0).silent()},
             .phase = Phase::Erase,
             .failedSector = 0,
             .boxes = {failure("Fin d\"effacement bloc 0: Réponse non recue ou incorrecte", kComm)},
             .monitorGot = Bytes{0x06, 0x80}},
         FailureCase{
             .name = "EraseSector11Wrong",
-            .faults = {{Step::EraseAnswer, 11, FaultKind::WrongByte, 0x0C}},
+            .faults = {faultAt(Answer::Erase, 11).wrong(0x0C)},
             .phase = Phase::Erase,
             .failedSector = 11,
             .boxes = {failure("Fin d\"effacement bloc 11: Réponse non recue ou incorrecte", kComm)},
             .monitorGot = Bytes{0x06, 0x80, 0x01, 0x02, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x09,
                                 0x0A, 0x0B}},
         FailureCase{.name = "ApplicationMissing",
-                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         std::filesystem::remove(bench.application);
                         return std::nullopt;
                     },
                     .phase = Phase::Write,
                     .boxes = {failure("Fichier absent", kApp)}},
         FailureCase{.name = "ApplicationEmpty",
-                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         bench.writeApplication(std::string());
                         return std::nullopt;
                     },
@@ -222,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .boxes = {kReadPastEnd}},
         // cut inside the second record, after its type byte: its address never counts
         FailureCase{.name = "TruncatedRecord",
-                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         const std::string text = textOf(bench.application);
                         bench.writeApplication(text.substr(0, colonAt(text, 1) + 15));
                         return 100;
@@ -231,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .boxes = {failure("Fin de fichier anormale", kApp)},
                     .address = "32768"},
         FailureCase{.name = "LowerCaseDigit",
-                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         std::string text = textOf(bench.application);
                         // the second record's data starts with B0h
                         const std::size_t at = colonAt(text, 1) + 9;
@@ -244,11 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
                     .boxes = {failure("Caractère non ASCII", kApp)},
                     .address = "32768"},
         FailureCase{.name = "WriteFrameWrongReply",
-                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         const std::string text = textOf(bench.application);
                         const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 1) ^ 1);
-                        bench.config.faults = {
-                            {Step::FlashFrameReply, 1, FaultKind::WrongByte, wrong}};
+                        bench.instrument.faults = {faultAt(Answer::WriteFrame, 1).wrong(wrong)};
                         return percentAfter(colonAt(text, 2) + 1, text.size());
                     },
                     .phase = Phase::Write,
@@ -256,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                     .address = "32784"},
         // the reply is read once, one read time-out long: a reply 100 ms late is none
         FailureCase{.name = "WriteFrameReplyLate",
-                    .faults = {{Step::FlashFrameReply, 0, FaultKind::Late, 0, 100}},
-                    .prepare = [](FlashBench& bench) -> std::optional<int> {
+                    .faults = {faultAt(Answer::WriteFrame, 0).late(100)},
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         const std::string text = textOf(bench.application);
                         return percentAfter(colonAt(text, 1) + 1, text.size());
                     },
@@ -265,6 +270,40 @@ INSTANTIATE_TEST_SUITE_P(
                     .boxes = {failure("Checksum non reçue ou incorrecte", kApp)},
                     .address = "32768"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The same endings over the pseudo-terminal, through the simulator's own faults: the real line's
+// pacing and the real clock, for a wrong fixed answer and for a frame reply that misses its one
+// read.
+using LineFailureCase = FailureCaseOf<FlashBench, sim::Fault>;
+
+class RunFailureOnTheLine : public FlashBench,
+                            public testing::WithParamInterface<LineFailureCase> {};
+
+TEST_P(RunFailureOnTheLine, EndsWithItsReportAndTheDisplayOfItsPhase) {
+    expectEnding<FlashBench>(*this, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFailureOnTheLine,
+    testing::Values(
+        LineFailureCase{
+            .name = "UnprotectWrong",
+            .faults = {{sim::Step::UnprotectAnswer, -1, sim::FaultKind::WrongByte, 0x15}},
+            .phase = Phase::Protection,
+            .boxes = {failure("Fin de deprotection: Caractère ACK non recu ou incorrect", kComm)},
+            .monitorGot = Bytes{0x06}},
+        LineFailureCase{.name = "WriteFrameReplyLate",
+                        .faults = {{sim::Step::FlashFrameReply, 0, sim::FaultKind::Late, 0, 100}},
+                        .prepare = [](FlashBench& bench) -> std::optional<int> {
+                            const std::string text = textOf(bench.application);
+                            return percentAfter(colonAt(text, 1) + 1, text.size());
+                        },
+                        .phase = Phase::Write,
+                        .boxes = {failure("Checksum non reçue ou incorrecte", kApp)},
+                        .address = "32768"}),
+    [](const testing::TestParamInfo<LineFailureCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace kl720::test

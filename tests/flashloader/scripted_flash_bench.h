@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "flashloader/flash_run.h"
+#include "simulator/sample_files.h"
+#include "tests/flashloader/flash_expectations.h"
+#include "tests/support/recording_boxes.h"
+#include "tests/support/scripted_instrument.h"
+#include "tests/support/temp_folder.h"
+
+namespace kl720::test {
+
+// A closed port's read returns at once, as the system's does; meanwhile the clock moves on by a
+// millisecond, as the real one does under a wait that keeps reading a closed port.
+class ClosablePort : public ScriptedPort {
+  public:
+    explicit ClosablePort(FakeTick& clock) : ScriptedPort(clock), clock_(clock) {}
+    bool readByte(std::uint8_t& place) override {
+        if (!isOpen()) {
+            clock_.advance(1);
+            return false;
+        }
+        return ScriptedPort::readByte(place);
+    }
+
+  private:
+    FakeTick& clock_;
+};
+
+// The flash terminal's process state over a scripted instrument on the fake clock, in a folder
+// that holds the generated monitor and application files. COM1 is open at 115200 bit/s, and the
+// instrument's flash holds the untouched pattern.
+class ScriptedFlashBench : public testing::Test {
+  public:
+    ScriptedFlashBench() : progress(panel) {
+        sim::writeSampleFiles(folder.path());
+        instrument.flash = untouchedFlash();
+        port.open(1);
+        configureLine(port, 115200);
+    }
+
+    void select(const Selection& selection) { panel.selected = selection; }
+
+    // Faults the instrument plays, and sectors it reports protected.
+    void spoil(const std::vector<Fault>& faults, const std::vector<int>& protectedSectors) {
+        instrument.faults = faults;
+        for (int n : protectedSectors) {
+            instrument.faults.push_back(protectedSector(n));
+        }
+    }
+
+    void runFromMenu() { runFlashProgramming(run); }
+
+    const Bytes& flashAfterRun() const { return instrument.flash; }
+    const Bytes& receivedByMonitor() const { return instrument.receivedByMonitor(); }
+    const std::vector<std::string>& complaints() const { return instrument.complaints(); }
+
+    void writeApplication(const Content& content) { sim::writeHexFile(application, content); }
+    void writeApplication(const std::string& text) {
+        std::ofstream(application, std::ios::binary) << text;
+    }
+
+    void expectEndSteps() { test::expectEndSteps(panel, port); }
+
+    TempFolder folder;
+    std::string stage3File = folder.file("bootstra.h86");
+    std::string application = folder.file("KL760.h86");
+    FakeTick clock;
+    ClosablePort port{clock};
+    ScriptedInstrument instrument{port};
+    RecordingBoxes boxes;
+    RecordingFlashPanel panel;
+    ProgressPair progress;
+    ProtectionTable protectionTable{};
+    FlashRun run{port, panel, boxes, progress, protectionTable, stage3File, application};
+};
+
+}  // namespace kl720::test
