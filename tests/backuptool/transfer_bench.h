@@ -37,6 +37,9 @@ class TransferBench {
     void backUp() { runBackup(run); }
     void restore() { runRestore(run); }
 
+    std::vector<std::uint8_t> receivedByMonitor() const { return instrument->receivedByMonitor(); }
+    std::vector<std::string> complaints() const { return instrument->violations(); }
+
     TempFolder folder;
     const std::string stage3File = folder.file("Sauv_720.h86");
     const std::string backupFile = folder.file("KL720.sav");

@@ -7,14 +7,14 @@
 
 #include "backuptool/image_file_writer.h"
 #include "tests/backuptool/image_bytes.h"
+#include "tests/backuptool/scripted_transfer_bench.h"
 #include "tests/backuptool/transfer_bench.h"
 
 namespace kl720 {
 namespace {
 
-using sim::Fault;
-using sim::FaultKind;
-using sim::Step;
+using test::Answer;
+using test::faultAt;
 
 enum class Run { Backup, Restore };
 
@@ -35,10 +35,12 @@ struct Box {
     std::string caption;
 };
 
-struct FailureCase {
+// One way for a run to end, on an instrument that takes faults of type FaultType.
+template <typename FaultType>
+struct FailureCaseOf {
     const char* name;
     Run run;
-    std::vector<Fault> faults;
+    std::vector<FaultType> faults;
     Prior prior;
     std::vector<bool> answers;  // to the replace question
     std::vector<Box> boxes;
@@ -49,7 +51,8 @@ struct FailureCase {
     std::size_t bytesToMonitor;  // the command byte included
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) {
+template <typename FaultType>
+void PrintTo(const FailureCaseOf<FaultType>& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -94,11 +97,11 @@ std::vector<std::uint8_t> priorBytes(Prior prior) {
     return image;
 }
 
-class TransferFailureTest : public testing::TestWithParam<FailureCase> {};
-
-TEST_P(TransferFailureTest, EndsWithItsReportAndDisplayAndKeepsTheImage) {
-    const FailureCase& c = GetParam();
-    test::TransferBench bench(c.faults);
+// Runs the case on a new bench and checks the boxes, the display, the end steps, what reached the
+// monitor and that the backup file is as it was.
+template <typename Bench, typename FaultType>
+void expectFailure(const FailureCaseOf<FaultType>& c) {
+    Bench bench(c.faults);
     std::optional<std::vector<std::uint8_t>> before;
     if (c.prior == Prior::EmptyMonitorFile) {
         test::writeBytes(bench.stage3File, {});
@@ -131,7 +134,7 @@ TEST_P(TransferFailureTest, EndsWithItsReportAndDisplayAndKeepsTheImage) {
     EXPECT_EQ(bench.panel.events.back(), "speed selector: enabled");
     EXPECT_TRUE(bench.port.isOpen());
 
-    const auto received = bench.instrument->receivedByMonitor();
+    const std::vector<std::uint8_t> received = bench.receivedByMonitor();
     EXPECT_EQ(received.size(), c.bytesToMonitor);
     if (!received.empty()) {
         EXPECT_EQ(received.front(), c.run == Run::Backup ? kBackupCommand : kRestoreCommand);
@@ -142,6 +145,7 @@ TEST_P(TransferFailureTest, EndsWithItsReportAndDisplayAndKeepsTheImage) {
         EXPECT_FALSE(std::filesystem::exists(bench.backupFile));
     }
     EXPECT_FALSE(std::filesystem::exists(ImageFileWriter::pendingPath(bench.backupFile)));
+    EXPECT_EQ(bench.complaints(), std::vector<std::string>{});
 }
 
 const Box kBackupRefused{"failure", "Sauvegarde non prise en compte", "Défaut de communication"};
@@ -153,16 +157,24 @@ constexpr int percentAfter(int bytes) {
     return bytes * 100 / 8704;
 }
 
+// Against the scripted instrument on the fake clock: every limit is waited out at once.
+using FailureCase = FailureCaseOf<test::Fault>;
+
+class TransferFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(TransferFailureTest, EndsWithItsReportAndDisplayAndKeepsTheImage) {
+    expectFailure<test::ScriptedTransferBench>(GetParam());
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, TransferFailureTest,
     testing::Values(
-        // The one case that waits out a long limit: 5000 ms for the backup echo.
         FailureCase{"BackupNoEcho", Run::Backup,
-                    {{Step::BackupEcho, -1, FaultKind::Silent}}, Prior::Image, {},
+                    {faultAt(Answer::BackupEcho).silent()}, Prior::Image, {},
                     {kBackupRefused}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"BackupWrongEcho", Run::Backup,
-                    {{Step::BackupEcho, -1, FaultKind::WrongByte, 0x73}}, Prior::Image, {},
+                    {faultAt(Answer::BackupEcho).wrong(0x73)}, Prior::Image, {},
                     {kBackupRefused}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"BackupReplaceCancelled", Run::Backup,
                     {}, Prior::Image, {false},
@@ -172,13 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {kReplaceQuestion, {"standard error", "Accès au fichier refusé.", ""}},
                     kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"BackupWrongGroupChecksum", Run::Backup,
-                    {{Step::BackupByte, 17 * kFailingGroup + 16, FaultKind::WrongByte, 0x5A}},
+                    {faultAt(Answer::BackupStream, 17 * kFailingGroup + 16).wrong(0x5A)},
                     Prior::Image, {true},
                     {kReplaceQuestion, kWrongChecksum},
                     kLoaded, " Sauvegarde en cours ", kLightYellow,
                     percentAfter(17 * (kFailingGroup + 1)), 2},
         FailureCase{"BackupByteMissing", Run::Backup,
-                    {{Step::BackupByte, kMissingPosition, FaultKind::StopSending}},
+                    {faultAt(Answer::BackupStream, kMissingPosition).silent()},
                     Prior::None, {},
                     {{"failure", "Donnée non reçue", "Défaut de communication"}},
                     kLoaded, " Sauvegarde en cours ", kLightYellow,
@@ -188,10 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"standard error", "Lecture au-delà de la fin de fichier.", ""}},
                     " Phase 3: envoi du fichier ", kIdle, kGrey, 0, 0},
         FailureCase{"RestoreNoEcho", Run::Restore,
-                    {{Step::RestoreEcho, -1, FaultKind::Silent}}, Prior::Image, {},
+                    {faultAt(Answer::RestoreEcho).silent()}, Prior::Image, {},
                     {kRestoreRefused}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"RestoreWrongEcho", Run::Restore,
-                    {{Step::RestoreEcho, -1, FaultKind::WrongByte, 0x52}}, Prior::Image, {},
+                    {faultAt(Answer::RestoreEcho).wrong(0x52)}, Prior::Image, {},
                     {kRestoreRefused}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"RestoreNoImageFile", Run::Restore,
                     {}, Prior::None, {},
@@ -204,16 +216,46 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, Prior::AlteredImage, {},
                     {kDamagedImage}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"RestoreWrongAnswer", Run::Restore,
-                    {{Step::RestoreGroupReply, kRefusedGroup, FaultKind::WrongByte, 0x00}},
+                    {faultAt(Answer::RestoreGroup, kRefusedGroup).wrong(0x00)},
                     Prior::Image, {},
                     {kWrongChecksum}, kLoaded, " Restitution en cours ", kLightYellow,
                     percentAfter(17 * kRefusedGroup + 16), 1 + 16 * (kRefusedGroup + 1)},
         FailureCase{"RestoreSilentOnChecksum20h", Run::Restore,
-                    {{Step::RestoreGroupReply, kSilentGroup, FaultKind::Silent}},
+                    {faultAt(Answer::RestoreGroup, kSilentGroup).silent()},
                     Prior::ImageWithChecksum20h, {},
                     {kWrongChecksum}, kLoaded, " Restitution en cours ", kLightYellow,
                     percentAfter(17 * kSilentGroup + 16), 1 + 16 * (kSilentGroup + 1)}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+// clang-format on
+
+// Two of the same endings over the pseudo-terminal, through the simulator's own faults: a wrong
+// group checksum in the paced backup stream and a wrong group answer in a paced restore.
+using LineFailureCase = FailureCaseOf<sim::Fault>;
+
+class TransferFailureOnTheLine : public testing::TestWithParam<LineFailureCase> {};
+
+TEST_P(TransferFailureOnTheLine, EndsWithItsReportAndDisplayAndKeepsTheImage) {
+    expectFailure<test::TransferBench>(GetParam());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, TransferFailureOnTheLine,
+    testing::Values(
+        LineFailureCase{"BackupWrongGroupChecksum", Run::Backup,
+                        {{sim::Step::BackupByte, 17 * kFailingGroup + 16,
+                          sim::FaultKind::WrongByte, 0x5A}},
+                        Prior::Image, {true},
+                        {kReplaceQuestion, kWrongChecksum},
+                        kLoaded, " Sauvegarde en cours ", kLightYellow,
+                        percentAfter(17 * (kFailingGroup + 1)), 2},
+        LineFailureCase{"RestoreWrongAnswer", Run::Restore,
+                        {{sim::Step::RestoreGroupReply, kRefusedGroup,
+                          sim::FaultKind::WrongByte, 0x00}},
+                        Prior::Image, {},
+                        {kWrongChecksum}, kLoaded, " Restitution en cours ", kLightYellow,
+                        percentAfter(17 * kRefusedGroup + 16), 1 + 16 * (kRefusedGroup + 1)}),
+    [](const testing::TestParamInfo<LineFailureCase>& info) { return info.param.name; });
 // clang-format on
 
 }  // namespace

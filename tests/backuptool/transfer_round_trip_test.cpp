@@ -4,6 +4,7 @@
 
 #include "backuptool/image_file_writer.h"
 #include "tests/backuptool/image_bytes.h"
+#include "tests/backuptool/scripted_transfer_bench.h"
 #include "tests/backuptool/transfer_bench.h"
 
 namespace kl720 {
@@ -30,6 +31,8 @@ void expectCompleteRun(const test::TransferBench& bench, std::string_view finalS
     EXPECT_TRUE(bench.instrument->violations().empty()) << bench.instrument->violations().front();
 }
 
+// Both runs end to end over the pseudo-terminal: the simulator on the paced line and the real
+// clock.
 TEST(TransferRoundTrip, BackupSavesTheInstrumentDataAndRestoreBringsItBack) {
     const auto sampleImage = test::imageOf(sim::sampleDataBytes());
     std::vector<std::uint8_t> image;
@@ -55,8 +58,9 @@ TEST(TransferRoundTrip, BackupSavesTheInstrumentDataAndRestoreBringsItBack) {
     EXPECT_EQ(readBytes(target.backupFile), image);
 }
 
+// Against the scripted instrument on the fake clock.
 TEST(TransferRoundTrip, BackupReplacesAnEarlierImageOnceTheOperatorAgrees) {
-    test::TransferBench bench;
+    test::ScriptedTransferBench bench;
     test::writeBytes(bench.backupFile, test::imageOf(test::patternedData(9)));
     bench.backUp();
     ASSERT_EQ(bench.boxes.shown.size(), 1u);
@@ -65,6 +69,8 @@ TEST(TransferRoundTrip, BackupReplacesAnEarlierImageOnceTheOperatorAgrees) {
     EXPECT_EQ(bench.boxes.shown[0].caption, "Fichier de sauvegarde déjà existant!");
     EXPECT_FALSE(bench.boxes.shown[0].errorIcon);
     EXPECT_EQ(readBytes(bench.backupFile), test::imageOf(sim::sampleDataBytes()));
+    EXPECT_EQ(bench.receivedByMonitor(), (std::vector<std::uint8_t>{0x53, 0x06}));
+    EXPECT_EQ(bench.complaints(), std::vector<std::string>{});
 }
 
 }  // namespace
