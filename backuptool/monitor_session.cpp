@@ -12,7 +12,8 @@ void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchang
     run.panel.setSpeedSelectorEnabled(false);
     try {
         resetTransferDisplay(run.panel, run.progress);
-        if (bringUpLoader(run.port, run.panel, run.boxes, kStage2BackupImage) &&
+        if (monitorCanBeSent(run.stage3File, run.boxes) &&
+            bringUpLoader(run.port, run.panel, run.boxes, kStage2BackupImage) &&
             loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress)) {
             exchange();
         }

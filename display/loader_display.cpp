@@ -1,7 +1,10 @@
 #include "display/loader_display.h"
 
 #include "link/bootstrap_handshake.h"
+#include "link/hex_file_check.h"
 #include "link/monitor_streaming.h"
+#include "link/record_failure_text.h"
+#include "settings/settings_files.h"
 
 namespace kl720 {
 
@@ -16,6 +19,18 @@ bool shown(const LinkOutcome& outcome, MessageBoxes& boxes) {
 }
 
 }  // namespace
+
+bool monitorCanBeSent(const std::string& path, MessageBoxes& boxes) {
+    if (!fileExists(path)) {
+        boxes.failure("Fichier absent", "Défaut de données en bootstrap 3");
+        return false;
+    }
+    if (const auto fault = checkHexFile(path)) {
+        boxes.failure(recordFailureText(*fault), monitorFailureCaption(*fault));
+        return false;
+    }
+    return true;
+}
 
 bool bringUpLoader(SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
                    const Stage2Image& stage2, std::function<void()> afterDrain) {

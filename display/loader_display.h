@@ -11,6 +11,11 @@
 
 namespace kl720 {
 
+// The monitor file read whole before the instrument is touched: a file that is missing or
+// would fail half-way through the loading is refused with the report the loading would show.
+// False once a failure has been shown; a file failure throws StandardError.
+bool monitorCanBeSent(const std::string& path, MessageBoxes& boxes);
+
 // The bootstrap handshake as a run shows it: each phase on Lb_etat_boot in light yellow, a
 // failure in its report. False once a failure has been shown.
 bool bringUpLoader(SerialPort& port, RunPanel& panel, MessageBoxes& boxes,

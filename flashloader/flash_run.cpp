@@ -5,6 +5,7 @@
 #include "display/loader_display.h"
 #include "flashloader/flash_display.h"
 #include "flashloader/record_filter.h"
+#include "link/hex_file_check.h"
 #include "link/hex_record_reader.h"
 #include "link/record_failure_text.h"
 #include "link/stage_images.h"
@@ -152,9 +153,24 @@ bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
     return true;
 }
 
-// Everything from the first zero byte to the last frame; false as soon as a step has failed.
+// The application is read whole before the first zero byte: a file that would stop the write
+// half-way, once the sectors are erased, would leave the instrument without a program.
+bool applicationCanBeSent(FlashRun& run) {
+    if (!fileExists(run.applicationFile)) {
+        run.boxes.failure("Fichier absent", kApplicationCaption);
+        return false;
+    }
+    if (const auto fault = checkHexFile(run.applicationFile)) {
+        run.boxes.failure(recordFailureText(*fault), kApplicationCaption);
+        return false;
+    }
+    return true;
+}
+
+// Everything from the files' check to the last frame; false as soon as a step has failed.
 bool programFlash(FlashRun& run, std::uint32_t& lastLoadAddress) {
-    return bringUpLoader(run.port, run.panel, run.boxes, kStage2FlashImage,
+    return monitorCanBeSent(run.stage3File, run.boxes) && applicationCanBeSent(run) &&
+           bringUpLoader(run.port, run.panel, run.boxes, kStage2FlashImage,
                          [&run] { run.panel.showAddress("0", true); }) &&
            loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress) &&
            checkProtection(run) && unprotect(run) && eraseSectors(run) &&

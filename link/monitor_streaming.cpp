@@ -13,17 +13,6 @@ constexpr std::string_view kCaption = "Défaut de données en bootstrap 3";
 constexpr std::uint32_t kExtendedAddressPauseMs = 200;
 constexpr std::uint32_t kFrameReplyLimitMs = 5000;
 
-std::string_view captionFor(RecordOutcome outcome) {
-    switch (outcome) {
-        case RecordOutcome::Truncated:
-            return " Défaut de données en bootstrap 3";
-        case RecordOutcome::BadCharacter:
-            return "Non ASCII Défaut de données en bootstrap 3";
-        default:
-            return kCaption;
-    }
-}
-
 void tell(const std::function<void(std::string_view)>& listener, std::string_view status) {
     if (listener) {
         listener(status);
@@ -59,7 +48,7 @@ LinkOutcome streamMonitorFile(const std::string& path, SerialPort& port,
         }
         if (outcome != RecordOutcome::Record) {
             reader.finish();
-            return LinkFailure{recordFailureText(outcome), captionFor(outcome)};
+            return LinkFailure{recordFailureText(outcome), monitorFailureCaption(outcome)};
         }
         if (isExtendedAddress(frame)) {
             port.delayMs(kExtendedAddressPauseMs);

@@ -30,4 +30,16 @@ constexpr std::string_view recordFailureText(RecordOutcome outcome) {
     }
 }
 
+// The caption of a monitor file's failure, as the loading of the monitor shows it.
+constexpr std::string_view monitorFailureCaption(RecordOutcome outcome) {
+    switch (outcome) {
+        case RecordOutcome::Truncated:
+            return " Défaut de données en bootstrap 3";
+        case RecordOutcome::BadCharacter:
+            return "Non ASCII Défaut de données en bootstrap 3";
+        default:
+            return "Défaut de données en bootstrap 3";
+    }
+}
+
 }  // namespace kl720

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <type_traits>
 
 #include "backuptool/image_file_writer.h"
 #include "tests/backuptool/image_bytes.h"
@@ -26,7 +27,8 @@ enum class Prior {
     ReadOnlyImage,
     TruncatedImage,
     AlteredImage,
-    EmptyMonitorFile
+    EmptyMonitorFile,
+    DamagedMonitorFile,  // one record's checksum does not match its bytes
 };
 
 struct Box {
@@ -105,6 +107,13 @@ void expectFailure(const FailureCaseOf<FaultType>& c) {
     std::optional<std::vector<std::uint8_t>> before;
     if (c.prior == Prior::EmptyMonitorFile) {
         test::writeBytes(bench.stage3File, {});
+    } else if (c.prior == Prior::DamagedMonitorFile) {
+        std::vector<std::uint8_t> text = test::readBytes(bench.stage3File);
+        const auto second =
+            std::find(std::find(text.begin(), text.end(), ':') + 1, text.end(), ':');
+        ASSERT_NE(second, text.end());
+        second[9] = second[9] == '1' ? '2' : '1';
+        test::writeBytes(bench.stage3File, text);
     } else if (c.prior != Prior::None) {
         before = priorBytes(c.prior);
         test::writeBytes(bench.backupFile, *before);
@@ -146,6 +155,11 @@ void expectFailure(const FailureCaseOf<FaultType>& c) {
     }
     EXPECT_FALSE(std::filesystem::exists(ImageFileWriter::pendingPath(bench.backupFile)));
     EXPECT_EQ(bench.complaints(), std::vector<std::string>{});
+    if constexpr (std::is_same_v<Bench, test::ScriptedTransferBench>) {
+        if (c.prior == Prior::EmptyMonitorFile || c.prior == Prior::DamagedMonitorFile) {
+            EXPECT_TRUE(bench.port.written().empty()) << "a damaged monitor is never sent";
+        }
+    }
 }
 
 const Box kBackupRefused{"failure", "Sauvegarde non prise en compte", "Défaut de communication"};
@@ -198,7 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BackupEmptyMonitorFile", Run::Backup,
                     {}, Prior::EmptyMonitorFile, {},
                     {{"standard error", "Lecture au-delà de la fin de fichier.", ""}},
-                    " Phase 3: envoi du fichier ", kIdle, kGrey, 0, 0},
+                    kIdle, kIdle, kGrey, 0, 0},
+        FailureCase{"RestoreDamagedMonitorFile", Run::Restore,
+                    {}, Prior::DamagedMonitorFile, {},
+                    {{"failure", "Checksum d'enregistrement incorrecte",
+                      "Défaut de données en bootstrap 3"}},
+                    kIdle, kIdle, kGrey, 0, 0},
         FailureCase{"RestoreNoEcho", Run::Restore,
                     {faultAt(Answer::RestoreEcho).silent()}, Prior::Image, {},
                     {kRestoreRefused}, kLoaded, kIdle, kGrey, 0, 1},

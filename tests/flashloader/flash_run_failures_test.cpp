@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 #include "tests/flashloader/flash_bench.h"
 #include "tests/flashloader/scripted_flash_bench.h"
@@ -66,6 +67,7 @@ struct FailureCaseOf {
     std::string address = "0";
     int gauge2 = 0;
     std::optional<Bytes> monitorGot{};  // all that reached the flash monitor, when it matters
+    bool nothingSent = false;           // refused before the first zero byte
 };
 
 template <typename Bench, typename FaultType>
@@ -129,6 +131,11 @@ void expectEnding(Bench& bench, const FailureCaseOf<Bench, FaultType>& c) {
     if (c.monitorGot) {
         EXPECT_EQ(bench.receivedByMonitor(), *c.monitorGot);
     }
+    if constexpr (std::is_same_v<Bench, ScriptedFlashBench>) {
+        if (c.nothingSent) {
+            EXPECT_EQ(bench.port.written(), Bytes{}) << "the instrument was touched";
+        }
+    }
     EXPECT_EQ(bench.complaints(), std::vector<std::string>{});
 }
 
@@ -172,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::nullopt;
                     },
                     .phase = Phase::Loading,
-                    .boxes = {kReadPastEnd}},
+                    .boxes = {kReadPastEnd},
+                    .nothingSent = true},
         FailureCase{.name = "ProtectedAndGoOn",
                     .protectedSectors = {3, 12},
                     .answers = {true},
@@ -212,30 +220,30 @@ INSTANTIATE_TEST_SUITE_P(
             .boxes = {failure("Fin d\"effacement bloc 11: Réponse non recue ou incorrecte", kComm)},
             .monitorGot = Bytes{0x06, 0x80, 0x01, 0x02, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x09,
                                 0x0A, 0x0B}},
+        // A damaged or missing application is refused before the first zero byte: nothing is
+        // erased, nothing half-written.
         FailureCase{.name = "ApplicationMissing",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         std::filesystem::remove(bench.application);
                         return std::nullopt;
                     },
-                    .phase = Phase::Write,
-                    .boxes = {failure("Fichier absent", kApp)}},
+                    .boxes = {failure("Fichier absent", kApp)},
+                    .nothingSent = true},
         FailureCase{.name = "ApplicationEmpty",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         bench.writeApplication(std::string());
                         return std::nullopt;
                     },
-                    .phase = Phase::Write,
-                    .boxes = {kReadPastEnd}},
-        // cut inside the second record, after its type byte: its address never counts
+                    .boxes = {kReadPastEnd},
+                    .nothingSent = true},
         FailureCase{.name = "TruncatedRecord",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         const std::string text = textOf(bench.application);
                         bench.writeApplication(text.substr(0, colonAt(text, 1) + 15));
-                        return 100;
+                        return std::nullopt;
                     },
-                    .phase = Phase::Write,
                     .boxes = {failure("Fin de fichier anormale", kApp)},
-                    .address = "32768"},
+                    .nothingSent = true},
         FailureCase{.name = "LowerCaseDigit",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         std::string text = textOf(bench.application);
@@ -244,11 +252,64 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(text[at], 'B');
                         text[at] = 'b';
                         bench.writeApplication(text);
-                        return percentAfter(at + 1, text.size());
+                        return std::nullopt;
                     },
-                    .phase = Phase::Write,
                     .boxes = {failure("Caractère non ASCII", kApp)},
-                    .address = "32768"},
+                    .nothingSent = true},
+        // A copy cut short at a record boundary used to end with " Ecriture terminée " over a
+        // partly written flash.
+        FailureCase{.name = "ApplicationWithoutItsEnd",
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
+                        const std::string text = textOf(bench.application);
+                        bench.writeApplication(text.substr(0, colonAt(text, 2)));
+                        return std::nullopt;
+                    },
+                    .boxes = {failure("Fin de fichier absente", kApp)},
+                    .nothingSent = true},
+        FailureCase{.name = "ApplicationRecordChecksum",
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
+                        std::string text = textOf(bench.application);
+                        const std::size_t at = colonAt(text, 1) + 9;
+                        text[at] = text[at] == '1' ? '2' : '1';
+                        bench.writeApplication(text);
+                        return std::nullopt;
+                    },
+                    .boxes = {failure("Checksum d'enregistrement incorrecte", kApp)},
+                    .nothingSent = true},
+        // a segment whose low twelve bits are set would put the data on a wrong page
+        FailureCase{.name = "ApplicationPageBetweenPages",
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
+                        bench.writeApplication(":020000020800F4\r\n:00000001FF\r\n");
+                        return std::nullopt;
+                    },
+                    .boxes = {failure("Adresse étendue incorrecte", kApp)},
+                    .nothingSent = true},
+        FailureCase{.name = "ApplicationRecordAfterItsEnd",
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
+                        const std::string text = textOf(bench.application);
+                        bench.writeApplication(text + text.substr(0, colonAt(text, 1)));
+                        return std::nullopt;
+                    },
+                    .boxes = {failure("Données après la fin de fichier", kApp)},
+                    .nothingSent = true},
+        FailureCase{.name = "MonitorRecordChecksum",
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
+                        std::string text = textOf(bench.stage3File);
+                        const std::size_t at = colonAt(text, 2) + 9;
+                        text[at] = text[at] == '1' ? '2' : '1';
+                        std::ofstream(bench.stage3File, std::ios::binary | std::ios::trunc) << text;
+                        return std::nullopt;
+                    },
+                    .boxes = {failure("Checksum d'enregistrement incorrecte",
+                                      "Défaut de données en bootstrap 3")},
+                    .nothingSent = true},
+        FailureCase{.name = "MonitorMissing",
+                    .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
+                        std::filesystem::remove(bench.stage3File);
+                        return std::nullopt;
+                    },
+                    .boxes = {failure("Fichier absent", "Défaut de données en bootstrap 3")},
+                    .nothingSent = true},
         FailureCase{.name = "WriteFrameWrongReply",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         const std::string text = textOf(bench.application);

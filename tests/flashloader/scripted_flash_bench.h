@@ -15,23 +15,6 @@
 
 namespace kl720::test {
 
-// A closed port's read returns at once, as the system's does; meanwhile the clock moves on by a
-// millisecond, as the real one does under a wait that keeps reading a closed port.
-class ClosablePort : public ScriptedPort {
-  public:
-    explicit ClosablePort(FakeTick& clock) : ScriptedPort(clock), clock_(clock) {}
-    bool readByte(std::uint8_t& place) override {
-        if (!isOpen()) {
-            clock_.advance(1);
-            return false;
-        }
-        return ScriptedPort::readByte(place);
-    }
-
-  private:
-    FakeTick& clock_;
-};
-
 // The flash terminal's process state over a scripted instrument on the fake clock, in a folder
 // that holds the generated monitor and application files. COM1 is open at 115200 bit/s, and the
 // instrument's flash holds the untouched pattern.
@@ -71,7 +54,7 @@ class ScriptedFlashBench : public testing::Test {
     std::string stage3File = folder.file("bootstra.h86");
     std::string application = folder.file("KL760.h86");
     FakeTick clock;
-    ClosablePort port{clock};
+    ScriptedPort port{clock};
     ScriptedInstrument instrument{port};
     RecordingBoxes boxes;
     RecordingFlashPanel panel;

@@ -93,6 +93,9 @@ class ScriptedPort : public SerialPort {
     }
     bool readByte(std::uint8_t& place) override {
         if (!open_) {
+            // A closed port's read returns at once, as the system's does; the clock still moves
+            // on, as the real one does under a wait that keeps reading a closed port.
+            clock_.advance(1);
             return false;
         }
         const Tick now = clock_.now();
