@@ -1,0 +1,340 @@
+#include "console/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#include "console/flash_selection.h"
+#include "display/line_selectors.h"
+#include "settings/working_files.h"
+
+namespace kl720 {
+
+namespace {
+
+// The option values as typed; checked once the whole line has been read, so that every bad
+// value gets the console's own one-line message.
+struct TypedValues {
+    std::string file;
+    std::string port;
+    std::string speed;
+    std::string monitor;
+    std::string type;
+    std::vector<std::string> sectors;
+    bool trace = false;
+    bool quiet = false;
+    bool eraseDescriptors = false;
+    bool eraseApplication = false;
+    bool yes = false;
+    bool force = false;
+};
+
+struct Command {
+    ConsoleCommand command;
+    CLI::App* app = nullptr;
+    CLI::Option* port = nullptr;
+    CLI::Option* speed = nullptr;
+    CLI::Option* monitor = nullptr;
+    CLI::Option* type = nullptr;
+};
+
+class UsageError {
+  public:
+    explicit UsageError(std::string line) : line_(std::move(line)) {}
+    const std::string& line() const { return line_; }
+
+  private:
+    std::string line_;
+};
+
+std::string joined(const auto& items, std::string_view separator) {
+    std::string text;
+    for (const auto& item : items) {
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += item;
+    }
+    return text;
+}
+
+std::string describedDefault(const SettingDefault& setting) {
+    return setting.problem.empty() ? setting.value : setting.source + " à corriger";
+}
+
+void addLineOptions(Command& command, TypedValues& values, const SettingDefaults& defaults,
+                    const std::string& monitorName) {
+    CLI::App& app = *command.app;
+    command.port =
+        app.add_option("--port", values.port,
+                       "COMn ou chemin du périphérique; défaut: Port_com.txt, sinon COM1")
+            ->type_name("PORT")
+            ->default_str(describedDefault(defaults.port));
+    command.speed = app.add_option("--speed", values.speed,
+                                   "9600, 19200, 38400, 57600 ou 115200 bit/s; défaut: "
+                                   "Vits_com.txt, sinon 38400")
+                        ->type_name("N")
+                        ->default_str(describedDefault(defaults.speed));
+    command.monitor =
+        app.add_option("--monitor", values.monitor,
+                       "moniteur à charger; défaut: " + monitorName + " du dossier de travail")
+            ->type_name("FICHIER")
+            ->default_str(monitorName);
+    app.add_flag("--trace", values.trace, "chaque octet de la ligne, sur la sortie d'erreur");
+    app.add_flag("--quiet", values.quiet, "seulement le rapport d'échec et la dernière ligne");
+}
+
+Command addFlashCommand(CLI::App& top, TypedValues& values, const SettingDefaults& defaults) {
+    Command command{ConsoleCommand::Flash};
+    command.app = top.add_subcommand("flash", "programme la flash du KL720 depuis un fichier .h86");
+    addLineOptions(command, values, defaults, "bootstra.h86");
+    CLI::App& app = *command.app;
+    command.type = app.add_option("--type", values.type,
+                                  "client-sav, special ou fabrication; défaut: "
+                                  "type_logiciel.txt, sinon client-sav")
+                       ->type_name("TYPE")
+                       ->default_str(describedDefault(defaults.type));
+    app.add_flag("--erase-descriptors", values.eraseDescriptors,
+                 "case \"Descripteurs\": secteur 1 (--type special)");
+    app.add_flag("--erase-application", values.eraseApplication,
+                 "case \"Application ou DSD\": secteurs 9 à 18 (--type special)");
+    app.add_option("--sector", values.sectors,
+                   "sélectionne le secteur N (0 à 18), répétable (--type special)")
+        ->type_name("N")
+        ->allow_extra_args(false);
+    app.add_flag("--yes", values.yes, "répond oui à \"Voulez-vous continuer?\" (flash protégée)");
+    app.add_option("APPLICATION.h86", values.file, "l'application à écrire")
+        ->type_name("")
+        ->required();
+    return command;
+}
+
+Command addTransferCommand(CLI::App& top, ConsoleCommand which, TypedValues& values,
+                           const SettingDefaults& defaults) {
+    Command command{which};
+    const bool backup = which == ConsoleCommand::Backup;
+    command.app = top.add_subcommand(
+        std::string(commandName(which)),
+        backup ? "sauvegarde les 8192 octets de données du KL720 dans une image .sav"
+               : "réécrit dans le KL720 les données d'une image .sav");
+    addLineOptions(command, values, defaults, "Sauv_720.h86");
+    if (backup) {
+        command.app->add_flag("--force", values.force,
+                              "remplace une image existante sans demander");
+    }
+    command.app
+        ->add_option("IMAGE.sav", values.file, backup ? "l'image à écrire" : "l'image à restituer")
+        ->type_name("")
+        ->required();
+    return command;
+}
+
+// A value typed on the line, or else the setting's default; a default the settings file cannot
+// give is refused with the file's name.
+std::string chosenValue(const CLI::Option* option, const std::string& typed,
+                        const SettingDefault& setting) {
+    if (option->count() > 0) {
+        return typed;
+    }
+    if (!setting.problem.empty()) {
+        throw UsageError(setting.source + ": " + setting.problem);
+    }
+    return setting.value;
+}
+
+// "--speed 1234" when the value was typed, "Vits_com.txt: 1234" when it came from the file.
+std::string whereFrom(const CLI::Option* option, const std::string& value,
+                      const SettingDefault& setting) {
+    if (option->count() > 0) {
+        return option->get_name() + " " + value;
+    }
+    return (setting.source.empty() ? std::string("défaut") : setting.source) + ": " + value;
+}
+
+std::optional<int> wholeNumber(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
+                           const SettingDefaults& defaults, const std::string& folder) {
+    ConsoleRequest request;
+    request.command = command.command;
+    request.file = values.file;
+    if (request.file.empty()) {
+        throw UsageError("nom de fichier vide");
+    }
+    request.trace = values.trace;
+    request.quiet = values.quiet;
+
+    request.port = chosenValue(command.port, values.port, defaults.port);
+    if (request.port.empty()) {
+        throw UsageError("--port: nom de port vide");
+    }
+
+    const std::string speed = chosenValue(command.speed, values.speed, defaults.speed);
+    if (std::find(kSpeedItems.begin(), kSpeedItems.end(), speed) == kSpeedItems.end()) {
+        throw UsageError(whereFrom(command.speed, speed, defaults.speed) +
+                         ": vitesse hors de la liste " + joined(kSpeedItems, ", "));
+    }
+    request.speed = *wholeNumber(speed);
+
+    const Program program =
+        command.command == ConsoleCommand::Flash ? Program::FlashTerminal : Program::BackupTool;
+    request.monitor = command.monitor->count() > 0
+                          ? values.monitor
+                          : WorkingFiles::forProgram(program, folder).stage3File;
+    if (request.monitor.empty()) {
+        throw UsageError("--monitor: nom de fichier vide");
+    }
+
+    request.force = values.force;
+    if (command.command != ConsoleCommand::Flash) {
+        return request;
+    }
+    const std::string type = chosenValue(command.type, values.type, defaults.type);
+    const std::optional<std::uint8_t> downloadType = downloadTypeNamed(type);
+    if (!downloadType) {
+        throw UsageError(whereFrom(command.type, type, defaults.type) + ": type hors de la liste " +
+                         joined(kDownloadTypeNames, ", "));
+    }
+    request.downloadType = *downloadType;
+    request.eraseDescriptors = values.eraseDescriptors;
+    request.eraseApplication = values.eraseApplication;
+    request.yes = values.yes;
+    for (const std::string& text : values.sectors) {
+        const std::optional<int> sector = wholeNumber(text);
+        if (!sector || *sector < 0 || *sector >= kSectorCount) {
+            throw UsageError("--sector " + text + ": n'est pas un secteur de 0 à 18");
+        }
+        request.sectors.push_back(*sector);
+    }
+    // As in the window, where the boxes are disabled under any other type.
+    if (request.downloadType != kSpecialDownload) {
+        const char* chosen = request.eraseDescriptors   ? "--erase-descriptors"
+                             : request.eraseApplication ? "--erase-application"
+                             : !request.sectors.empty() ? "--sector"
+                                                        : nullptr;
+        if (chosen != nullptr) {
+            throw UsageError(std::string(chosen) +
+                             " n'est accepté qu'avec --type special (type: " + type + ")");
+        }
+    }
+    return request;
+}
+
+// An argument the command line does not take: an unknown option or one too many.
+std::string extraArgumentLine(const std::string& argument, bool atTop) {
+    if (!argument.empty() && argument.front() == '-') {
+        return "option inconnue: " + argument + (atTop ? " (les options suivent la commande)" : "");
+    }
+    return atTop ? "commande inconnue: " + argument + " (flash, backup ou restore)"
+                 : "argument en trop: " + argument;
+}
+
+void frenchLabels(CLI::App& app) {
+    auto formatter = app.get_formatter();
+    formatter->label("Usage", "Utilisation");
+    formatter->label("SUBCOMMAND", "COMMANDE");
+    formatter->label("Positionals", "Arguments");
+    formatter->label("REQUIRED", "(obligatoire)");
+    formatter->column_width(34);
+}
+
+}  // namespace
+
+CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
+                                    const SettingDefaults& defaults, const std::string& folder) {
+    CLI::App top(
+        "kl720: programmation de la flash, sauvegarde et restitution des données du "
+        "KL720 par la ligne série",
+        "kl720");
+    frenchLabels(top);
+    top.footer(
+        "COMn: l'entrée COMn du dossier de travail, sinon /dev/ttyS(n-1).\n"
+        "Port_com.txt, Vits_com.txt et type_logiciel.txt du dossier de travail donnent les\n"
+        "valeurs par défaut; ils ne sont jamais écrits.\n"
+        "Statut de sortie: 0 réussi, 1 échec ou réponse non, 2 erreur d'utilisation,\n"
+        "130 interrompu (Ctrl-C).");
+    top.set_help_flag();
+    top.set_help_all_flag("-h,--help", "affiche cette aide, toutes commandes comprises");
+    top.set_version_flag("--version", std::string(kConsoleVersion), "affiche la version");
+    top.require_subcommand(0, 1);
+    top.allow_extras();
+
+    TypedValues values;
+    Command commands[] = {
+        addFlashCommand(top, values, defaults),
+        addTransferCommand(top, ConsoleCommand::Backup, values, defaults),
+        addTransferCommand(top, ConsoleCommand::Restore, values, defaults),
+    };
+    for (Command& command : commands) {
+        command.app->set_help_all_flag();
+        command.app->set_help_flag("-h,--help", "affiche l'aide de la commande");
+        command.app->group("Commandes");
+        command.app->allow_extras();
+    }
+
+    CommandLineOutcome outcome;
+    const Command* chosen = nullptr;
+    const auto prefix = [&chosen] {
+        return chosen == nullptr
+                   ? std::string("kl720: ")
+                   : std::string("kl720 ").append(commandName(chosen->command)).append(": ");
+    };
+    const auto findChosen = [&commands, &chosen] {
+        for (const Command& command : commands) {
+            if (command.app->parsed()) {
+                chosen = &command;
+            }
+        }
+    };
+    try {
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        top.parse(reversed);
+        findChosen();
+        if (!top.remaining().empty()) {
+            // Before the command: its options come after it.
+            chosen = nullptr;
+            throw UsageError(extraArgumentLine(top.remaining().front(), true));
+        }
+        if (chosen == nullptr) {
+            throw UsageError("commande manquante: flash, backup ou restore (kl720 --help)");
+        }
+        if (!chosen->app->remaining().empty()) {
+            throw UsageError(extraArgumentLine(chosen->app->remaining().front(), false));
+        }
+        outcome.request = requestFrom(*chosen, values, defaults, folder);
+        outcome.kind = CommandLineOutcome::Kind::Run;
+    } catch (const CLI::Success& done) {
+        std::ostringstream out;
+        std::ostringstream err;
+        top.exit(done, out, err);
+        outcome.kind = CommandLineOutcome::Kind::Print;
+        outcome.text = out.str();
+    } catch (const CLI::RequiredError&) {
+        findChosen();
+        outcome.text =
+            prefix() + "fichier " +
+            (chosen != nullptr && chosen->command == ConsoleCommand::Flash ? "APPLICATION.h86"
+                                                                           : "IMAGE.sav") +
+            " manquant";
+    } catch (const CLI::ArgumentMismatch& mismatch) {
+        findChosen();
+        const std::string what = mismatch.what();
+        outcome.text = prefix() + what.substr(0, what.find(':')) + ": valeur manquante";
+    } catch (const CLI::ParseError& failure) {
+        findChosen();
+        outcome.text = prefix() + failure.what();
+    } catch (const UsageError& usage) {
+        outcome.text = prefix() + usage.line();
+    }
+    return outcome;
+}
+
+}  // namespace kl720

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kl720 {
+
+enum class ConsoleCommand { Flash, Backup, Restore };
+
+// Everything one invocation asks for, with the defaults already filled in.
+struct ConsoleRequest {
+    ConsoleCommand command = ConsoleCommand::Flash;
+    std::string file;  // the application, or the backup image
+    std::string port;  // "COMn" by the windows' numbering, or a device path
+    int speed = 0;
+    std::string monitor;
+    bool trace = false;
+    bool quiet = false;
+    // Flash only.
+    std::uint8_t downloadType = 0;
+    bool eraseDescriptors = false;
+    bool eraseApplication = false;
+    std::vector<int> sectors;
+    bool yes = false;
+    // Backup only.
+    bool force = false;
+};
+
+constexpr std::string_view commandName(ConsoleCommand command) {
+    switch (command) {
+        case ConsoleCommand::Flash:
+            return "flash";
+        case ConsoleCommand::Backup:
+            return "backup";
+        default:
+            return "restore";
+    }
+}
+
+// The caption of the standard error report: the title of the window that runs the same command.
+constexpr std::string_view applicationTitle(ConsoleCommand command) {
+    return command == ConsoleCommand::Flash ? "telechargement" : "Sauvegarde - restitution";
+}
+
+}  // namespace kl720
