@@ -1,0 +1,105 @@
+#include "console/terminal_boxes.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kl720 {
+
+namespace {
+
+std::string reportLine(std::string_view caption, std::string_view text) {
+    std::string line(caption);
+    line += ": ";
+    line += text;
+    return line;
+}
+
+}  // namespace
+
+bool meansYes(std::string_view answer) {
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!answer.empty() && blank(answer.front())) {
+        answer.remove_prefix(1);
+    }
+    while (!answer.empty() && blank(answer.back())) {
+        answer.remove_suffix(1);
+    }
+    std::string lower(answer);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == "o" || lower == "oui";
+}
+
+TerminalBoxes::TerminalBoxes(Screen& screen, std::string applicationTitle, QuestionAnswers answers,
+                             std::istream& operatorInput, const std::atomic<bool>& interrupted)
+    : screen_(screen),
+      applicationTitle_(std::move(applicationTitle)),
+      answers_(std::move(answers)),
+      operatorInput_(operatorInput),
+      interrupted_(interrupted) {}
+
+void TerminalBoxes::beep() {
+    completed_ = true;
+}
+
+void TerminalBoxes::failure(std::string_view text, std::string_view caption) {
+    failed_ = true;
+    reportUnlessInterrupted(reportLine(caption, text));
+}
+
+bool TerminalBoxes::question(std::string_view text, std::string_view caption, QuestionIcon) {
+    if (interrupted_) {
+        declined_ = true;
+        return false;
+    }
+    if (answers_.yesGiven) {
+        screen_.line(reportLine(caption, text) + " oui (" + answers_.yesOption + ")");
+        return true;
+    }
+    if (!answers_.operatorCanAnswer) {
+        declined_ = true;
+        screen_.report(reportLine(caption, text) + " non: pas de terminal pour répondre (" +
+                       answers_.yesOption + " répond oui)");
+        return false;
+    }
+    std::string prompt(caption);
+    prompt.append("\n").append(text).append(" [o/N] ");
+    screen_.prompt(prompt);
+    std::string answer;
+    const bool answered = static_cast<bool>(std::getline(operatorInput_, answer));
+    if (!answered) {
+        screen_.prompt("\n");  // the prompt's line ends even when the input did
+    }
+    if (answered && !interrupted_ && meansYes(answer)) {
+        return true;
+    }
+    declined_ = true;
+    return false;
+}
+
+void TerminalBoxes::plainNotice(std::string_view text, std::string_view caption) {
+    reportUnlessInterrupted(reportLine(caption, text));
+}
+
+void TerminalBoxes::standardError(std::string_view text) {
+    failed_ = true;
+    reportUnlessInterrupted(reportLine(applicationTitle_, text));
+}
+
+RunOutcome TerminalBoxes::outcome() const {
+    if (failed_) {
+        return RunOutcome::Failed;
+    }
+    if (declined_) {
+        return RunOutcome::Declined;
+    }
+    return completed_ ? RunOutcome::Completed : RunOutcome::Unfinished;
+}
+
+void TerminalBoxes::reportUnlessInterrupted(const std::string& line) {
+    if (!interrupted_) {
+        screen_.report(line);
+    }
+}
+
+}  // namespace kl720
