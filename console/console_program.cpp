@@ -1,0 +1,193 @@
+#include "console/console_program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "backuptool/transfer_run.h"
+#include "console/command_line.h"
+#include "console/flash_selection.h"
+#include "console/input_checks.h"
+#include "console/interruptible_port.h"
+#include "console/port_choice.h"
+#include "console/screen.h"
+#include "console/setting_defaults.h"
+#include "console/terminal_boxes.h"
+#include "console/terminal_panel.h"
+#include "console/trace_port.h"
+#include "display/line_selectors.h"
+#include "flashloader/flash_run.h"
+#include "settings/standard_error.h"
+#include "settings/working_files.h"
+
+namespace kl720 {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string durationText(Clock::time_point started) {
+    const std::chrono::duration<double> elapsed = Clock::now() - started;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", elapsed.count());
+    return text;
+}
+
+std::optional<std::string> firstInputProblem(const ConsoleRequest& request) {
+    if (auto problem = checkHexFile("moniteur", request.monitor)) {
+        return problem;
+    }
+    switch (request.command) {
+        case ConsoleCommand::Flash:
+            return checkHexFile("application", request.file);
+        case ConsoleCommand::Backup:
+            return checkImageToWrite(request.file);
+        default:
+            return checkImageToRestore(request.file);
+    }
+}
+
+std::string headerLine(const ConsoleRequest& request, const SerialPort& port) {
+    std::string line = "kl720 ";
+    line.append(commandName(request.command)).append(": ").append(request.file);
+    line.append(" par ").append(request.port);
+    if (port.openDeviceName() != request.port) {
+        line += " (" + port.openDeviceName() + ")";
+    }
+    line.append(" à ").append(std::to_string(request.speed));
+    line.append(" bit/s, moniteur ").append(request.monitor);
+    if (request.command == ConsoleCommand::Flash) {
+        line.append(", type ").append(downloadTypeName(request.downloadType)).append(", secteurs");
+        const SectorSelection selection = selectionFor(request);
+        for (int n = 0; n < kSectorCount; ++n) {
+            if (selection.selected[static_cast<std::size_t>(n)]) {
+                line.append(" ").append(std::to_string(n));
+            }
+        }
+    }
+    return line;
+}
+
+RunOutcome runFlash(const ConsoleRequest& request, SerialPort& port, Screen& screen,
+                    const ConsoleStreams& streams, const std::atomic<bool>& interrupted) {
+    TerminalFlashPanel panel(screen, selectionFor(request));
+    ProgressPair progress(panel);
+    panel.follow(progress);
+    TerminalBoxes boxes(screen, std::string(applicationTitle(request.command)),
+                        {request.yes, "--yes", streams.inputIsTerminal}, streams.in, interrupted);
+    ProtectionTable protection{};
+    FlashRun run{port, panel, boxes, progress, protection, request.monitor, request.file};
+    runFlashProgramming(run);
+    return boxes.outcome();
+}
+
+RunOutcome runTransfer(const ConsoleRequest& request, SerialPort& port, Screen& screen,
+                       const ConsoleStreams& streams, const std::atomic<bool>& interrupted) {
+    const bool backup = request.command == ConsoleCommand::Backup;
+    TerminalTransferPanel panel(screen, backup ? "Sauvegarde" : "Restitution");
+    ProgressPair progress(panel);
+    panel.follow(progress);
+    TerminalBoxes boxes(screen, std::string(applicationTitle(request.command)),
+                        {request.force, "--force", streams.inputIsTerminal}, streams.in,
+                        interrupted);
+    TransferRun run{port, panel, boxes, progress, request.monitor, request.file};
+    if (backup) {
+        runBackup(run);
+    } else {
+        runRestore(run);
+    }
+    return boxes.outcome();
+}
+
+int runRequest(const ConsoleRequest& request, const std::string& folder,
+               const ConsoleStreams& streams, const std::atomic<bool>& interrupted) {
+    const Clock::time_point started = Clock::now();
+    Screen screen(streams.out, streams.err, streams.outputIsTerminal, request.quiet);
+    const std::string name =
+        std::string("kl720 ").append(commandName(request.command)).append(": ");
+    const auto refused = [&](const std::string& problem) {
+        screen.report(name + problem);
+        screen.lastLine(name + "refusé, rien n'a été envoyé (" + durationText(started) + ")");
+        return kExitFailure;
+    };
+
+    if (const auto problem = firstInputProblem(request)) {
+        return refused(*problem);
+    }
+
+    // The runs see the line through the interruption, which sees it through the trace.
+    SystemTick clock;
+    InterruptibleTick runTicks(clock, interrupted);
+    const std::unique_ptr<SerialPort> wire = makeSystemSerialPort(clock, folder);
+    std::unique_ptr<TracePort> trace;
+    if (request.trace) {
+        trace = std::make_unique<TracePort>(
+            *wire, clock, [&screen](std::string_view line) { screen.traceLine(line); });
+        // A burst is printed once it has ended; whatever the run prints meanwhile comes after it.
+        screen.holdBack(trace.get(), [&trace] { trace->flush(); });
+    }
+    InterruptiblePort port(trace ? static_cast<SerialPort&>(*trace) : *wire, runTicks, interrupted);
+    const PortOpening opening = openNamedPort(port, request.port);
+    if (!opening.held) {
+        return refused(portFailureLine(request.port, opening));
+    }
+    configureLine(port, request.speed);
+    screen.line(headerLine(request, port));
+
+    RunOutcome outcome = RunOutcome::Unfinished;
+    if (!interrupted) {
+        outcome = request.command == ConsoleCommand::Flash
+                      ? runFlash(request, port, screen, streams, interrupted)
+                      : runTransfer(request, port, screen, streams, interrupted);
+    }
+    port.close();
+
+    const std::string duration = durationText(started);
+    // An interruption after the run's last step has changed nothing: the run's outcome stands.
+    if (interrupted && outcome != RunOutcome::Completed) {
+        screen.lastLine(name + "interrompu après " + duration);
+        return kExitInterrupted;
+    }
+    switch (outcome) {
+        case RunOutcome::Completed:
+            screen.lastLine(name + "réussi en " + duration);
+            return kExitSuccess;
+        case RunOutcome::Declined:
+            screen.lastLine(name + "abandonné sur réponse non après " + duration);
+            return kExitFailure;
+        case RunOutcome::Failed:
+            screen.lastLine(name + "échec après " + duration);
+            return kExitFailure;
+        default:
+            screen.lastLine(name + "inachevé après " + duration);
+            return kExitFailure;
+    }
+}
+
+}  // namespace
+
+int runConsoleProgram(const std::vector<std::string>& arguments, const ConsoleStreams& streams,
+                      const std::atomic<bool>& interrupted) {
+    try {
+        const std::string folder = currentFolder();
+        const CommandLineOutcome outcome =
+            parseCommandLine(arguments, readSettingDefaults(folder), folder);
+        switch (outcome.kind) {
+            case CommandLineOutcome::Kind::Print:
+                streams.out << outcome.text << std::flush;
+                return kExitSuccess;
+            case CommandLineOutcome::Kind::UsageError:
+                streams.err << outcome.text << '\n' << std::flush;
+                return kExitUsage;
+            default:
+                return runRequest(outcome.request, folder, streams, interrupted);
+        }
+    } catch (const StandardError& failure) {
+        streams.err << "kl720: " << failure.text() << '\n' << std::flush;
+    } catch (const std::exception& failure) {
+        streams.err << "kl720: " << failure.what() << '\n' << std::flush;
+    }
+    return kExitFailure;
+}
+
+}  // namespace kl720

@@ -1,0 +1,15 @@
+#include <iostream>
+
+#include "console/console_program.h"
+#include "console/platform_console.h"
+
+int main(int argc, char** argv) {
+    // First, so that no Ctrl-C can end the process half way through a run.
+    const std::atomic<bool>& interrupted = kl720::watchForInterruption();
+    kl720::keepRunningWithoutReader();
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const kl720::ConsoleStreams streams{std::cout, std::cerr, std::cin,
+                                        kl720::standardOutputIsTerminal(),
+                                        kl720::standardInputIsTerminal()};
+    return kl720::runConsoleProgram(arguments, streams, interrupted);
+}
