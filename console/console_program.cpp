@@ -34,12 +34,12 @@ std::string durationText(Clock::time_point started) {
 }
 
 std::optional<std::string> firstInputProblem(const ConsoleRequest& request) {
-    if (auto problem = checkHexFile("moniteur", request.monitor)) {
+    if (auto problem = hexFileProblem("moniteur", request.monitor)) {
         return problem;
     }
     switch (request.command) {
         case ConsoleCommand::Flash:
-            return checkHexFile("application", request.file);
+            return hexFileProblem("application", request.file);
         case ConsoleCommand::Backup:
             return checkImageToWrite(request.file);
         default:

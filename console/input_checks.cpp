@@ -1,64 +1,21 @@
 #include "console/input_checks.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
 #include "backuptool/image_check.h"
 #include "backuptool/image_file_reader.h"
-#include "link/hex_record_reader.h"
+#include "link/hex_file_check.h"
 #include "link/record_failure_text.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
 
 namespace kl720 {
 
-namespace {
-
-std::string addressText(std::uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%05X", static_cast<unsigned>(address));
-    return text;
-}
-
-// The loaders answer a data frame with the two's complement of its sum; the run compares that
-// with the record's checksum, so a wrong checksum would fail only after the erase.
-bool checksumMatches(const RecordFrame& frame) {
-    std::uint8_t sum = frame.expectedReply;
-    for (std::size_t i = 0; i < frame.sendCount; ++i) {
-        sum = static_cast<std::uint8_t>(sum + frame.frameBytes[i]);
-    }
-    return sum == 0;
-}
-
-std::optional<std::string> firstRecordProblem(const std::string& path) {
-    HexRecordReader reader([](std::uint32_t) {}, [] {});
-    reader.start(path);
-    RecordFrame frame;
-    while (!reader.atEnd()) {
-        const RecordOutcome outcome = reader.readRecord(frame);
-        if (outcome == RecordOutcome::StartAddress) {
-            reader.skipToNextRecord();
-            continue;
-        }
-        if (outcome != RecordOutcome::Record) {
-            return std::string(recordFailureText(outcome));
-        }
-        if (frame.recordType == kDataRecord && !checksumMatches(frame)) {
-            return std::string("Checksum incorrecte à l'adresse ")
-                .append(addressText(reader.loadAddress()));
-        }
-        reader.skipToNextRecord();
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> checkHexFile(const std::string& role, const std::string& path) {
+std::optional<std::string> hexFileProblem(const std::string& role, const std::string& path) {
     try {
-        if (const auto problem = firstRecordProblem(path)) {
-            return role + " " + path + ": " + *problem;
+        if (const std::optional<RecordOutcome> fault = checkHexFile(path)) {
+            return role + " " + path + ": " + std::string(recordFailureText(*fault));
         }
     } catch (const StandardError& failure) {
         return role + " " + path + ": " + failure.text();

@@ -8,9 +8,9 @@ namespace kl720 {
 // The files a run needs, checked before a byte is sent: each check gives one line naming the
 // file and what is wrong, or nothing when the file can be used.
 
-// A ".h86" file (monitor or application): readable, every record one the loaders take, every
-// data record's checksum right. `role` names it in the line ("moniteur", "application").
-std::optional<std::string> checkHexFile(const std::string& role, const std::string& path);
+// A ".h86" file (monitor or application): readable, and whole by the rules of the runs' own
+// check before their first byte. `role` names it in the line ("moniteur", "application").
+std::optional<std::string> hexFileProblem(const std::string& role, const std::string& path);
 
 // The image a restore sends: readable, and whole with every group checksum right; otherwise the
 // restore run's own report.
