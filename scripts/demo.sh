@@ -3,19 +3,20 @@
 # simulated KL720, prepares the working folder ./demo with the simulator's sample files, starts
 # the simulator on the port the folder remembers (COM1 at first) and opens the program there.
 #
-#   scripts/demo.sh [flashloader|backuptool]      (default: flashloader)
+#   scripts/demo.sh [flashloader|backuptool|console]      (default: flashloader)
 #
 # With a display, the window opens and is yours; close it to end the demo. Without one, the
 # program runs under Xvfb, presses "Transfert Flash" (or "KL720 --> PC") itself, prints the
-# outcome and saves a picture of its window in ./demo. Either way the simulator is stopped at the
-# end and prints its summary of protocol violations.
+# outcome and saves a picture of its window in ./demo. The console demo runs `kl720 backup`, then
+# `kl720 restore` of the image just saved, each printed as the person running it sees it. Either
+# way the simulator is stopped at the end and prints its summary of protocol violations.
 set -euo pipefail
 
 program=${1:-flashloader}
 case "$program" in
-    flashloader | backuptool) ;;
+    flashloader | backuptool | console) ;;
     *)
-        echo "usage: $0 [flashloader|backuptool]" >&2
+        echo "usage: $0 [flashloader|backuptool|console]" >&2
         exit 2
         ;;
 esac
@@ -29,8 +30,12 @@ source "$root/scripts/install_packages.sh"
 install_missing_packages
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKL720_WITH_WINDOWS=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "$program" kl720sim
-program_path=$(find "$build" -type f -name "$program" -perm -u+x | head -n 1)
+target=$program
+if [ "$program" = console ]; then
+    target=kl720
+fi
+cmake --build "$build" -j"$(nproc)" --target "$target" kl720sim
+program_path=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
 simulator_path=$(find "$build" -type f -name kl720sim -perm -u+x | head -n 1)
 
 mkdir -p "$demo"
@@ -67,7 +72,16 @@ fi
 echo "Simulated KL720 on COM$port of $demo"
 
 cd "$demo"
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if [ "$program" = console ]; then
+    # Each command as typed at a prompt, then what it prints.
+    console() {
+        echo
+        echo "\$ kl720 $*"
+        "$program_path" "$@"
+    }
+    console backup --force KL720.sav
+    console restore KL720.sav
+elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     echo "Opening $program in $demo; close its window to end the demo."
     "$program_path" || true
 else
