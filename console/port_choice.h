@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "display/port_opening.h"
 #include "link/serial_port.h"
 
 namespace kl720 {
@@ -13,9 +14,5 @@ std::optional<int> comPortNumber(const std::string& name);
 // Opens the port the operator named: "COMn" as the windows number their ports, anything else as
 // the path of a device.
 PortOpening openNamedPort(SerialPort& port, const std::string& name);
-
-// One line saying which port could not be held and why; on Linux a refused access names the
-// group that gives it.
-std::string portFailureLine(const std::string& name, const PortOpening& opening);
 
 }  // namespace kl720
