@@ -1,13 +1,10 @@
 #include "backuptool/image_file_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
+#include "settings/file_platform.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
 
@@ -15,7 +12,6 @@ namespace kl720 {
 
 namespace {
 
-constexpr mode_t kPermissionBits = 07777;
 constexpr int kMostLinksFollowed = 40;
 
 // A backup file that is a symbolic link (into a shared folder, say) is replaced where the link
@@ -48,14 +44,12 @@ ImageFileWriter::ImageFileWriter(const std::string& backupFile) {
     if (markedReadOnly(backupFile_)) {
         throw fileFailure(EACCES);
     }
-    struct stat previous {};
-    const bool hadPrevious = ::stat(backupFile_.c_str(), &previous) == 0;
-    fd_ = ::open(pendingFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = platform::openForWriting(pendingFile_, 0666);
     if (fd_ < 0) {
         throw fileFailure(errno);
     }
     // The new image takes the place of the old one with the access the operator gave it.
-    if (hadPrevious && ::fchmod(fd_, previous.st_mode & kPermissionBits) != 0) {
+    if (!platform::copyPermissions(backupFile_, fd_)) {
         fail(errno);
     }
 }
@@ -66,7 +60,7 @@ ImageFileWriter::~ImageFileWriter() {
 
 void ImageFileWriter::append(std::uint8_t byte) {
     while (true) {
-        const ssize_t n = ::write(fd_, &byte, 1);
+        const std::ptrdiff_t n = platform::writeSome(fd_, &byte, 1);
         if (n == 1) {
             return;
         }
@@ -78,15 +72,15 @@ void ImageFileWriter::append(std::uint8_t byte) {
 }
 
 void ImageFileWriter::commit() {
-    if (::fsync(fd_) != 0) {
+    if (!platform::flushToDisk(fd_)) {
         fail(errno);
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
+    if (!platform::closeFile(fd)) {
         fail(errno);
     }
-    if (::rename(pendingFile_.c_str(), backupFile_.c_str()) != 0) {
+    if (!platform::replaceFile(pendingFile_, backupFile_)) {
         fail(errno);
     }
     pendingFile_.clear();
@@ -94,11 +88,11 @@ void ImageFileWriter::commit() {
 
 void ImageFileWriter::abandon() {
     if (fd_ >= 0) {
-        ::close(fd_);
+        platform::closeFile(fd_);
         fd_ = -1;
     }
     if (!pendingFile_.empty()) {
-        ::unlink(pendingFile_.c_str());
+        platform::removeFile(pendingFile_);
         pendingFile_.clear();
     }
 }

@@ -1,9 +1,8 @@
 #include "link/hex_record_reader.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
+#include "settings/file_platform.h"
 #include "settings/standard_error.h"
 
 namespace kl720 {
@@ -23,13 +22,13 @@ void HexRecordReader::start(const std::string& path) {
     if (file_ == nullptr) {
         throw fileFailure(errno);
     }
-    struct stat info {};
-    if (::fstat(::fileno(file_), &info) != 0) {
+    const std::optional<std::uint64_t> size = platform::openFileSize(file_);
+    if (!size) {
         const int error = errno;
         finish();
         throw fileFailure(error);
     }
-    size_ = static_cast<std::uint64_t>(info.st_size);
+    size_ = *size;
     position_ = 0;
     setProgressTotal_(static_cast<std::uint32_t>(size_));
     pageBase_ = 0;

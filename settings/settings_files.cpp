@@ -1,11 +1,8 @@
 #include "settings/settings_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "settings/file_platform.h"
 #include "settings/standard_error.h"
 
 namespace kl720 {
@@ -17,7 +14,7 @@ class FileDescriptor {
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) {
-            ::close(fd_);
+            platform::closeFile(fd_);
         }
     }
     FileDescriptor(const FileDescriptor&) = delete;
@@ -27,7 +24,7 @@ class FileDescriptor {
     bool close() {
         const int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0;
+        return platform::closeFile(fd);
     }
 
   private:
@@ -37,7 +34,7 @@ class FileDescriptor {
 void writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        const std::ptrdiff_t n = platform::writeSome(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -49,14 +46,14 @@ void writeAll(int fd, const std::string& text) {
 }
 
 std::string readValue(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(platform::openForReading(path));
     if (file.get() < 0) {
         throw fileFailure(errno);
     }
     std::string content;
     char buffer[256];
     while (true) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        const std::ptrdiff_t n = platform::readSome(file.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -78,19 +75,18 @@ std::string readValue(const std::string& path) {
 }  // namespace
 
 bool markedReadOnly(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return platform::carriesReadOnlyMark(path);
 }
 
 bool fileExists(const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::openForReading(path);
     if (fd < 0) {
         return false;
     }
-    return ::close(fd) == 0;
+    return platform::closeFile(fd);
 }
 
 std::string loadSetting(const std::string& path, const std::string& defaultValue) {
@@ -113,23 +109,23 @@ void saveSetting(const std::string& path, const std::string& value) {
         throw fileFailure(EACCES);
     }
     const std::string fresh = path + ".new";
-    FileDescriptor file(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    FileDescriptor file(platform::openForWriting(fresh, 0644));
     if (file.get() < 0) {
         throw fileFailure(errno);
     }
     try {
         writeAll(file.get(), value);
-        if (::fsync(file.get()) != 0) {
+        if (!platform::flushToDisk(file.get())) {
             throw fileFailure(errno);
         }
         if (!file.close()) {
             throw fileFailure(errno);
         }
-        if (::rename(fresh.c_str(), path.c_str()) != 0) {
+        if (!platform::replaceFile(fresh, path)) {
             throw fileFailure(errno);
         }
     } catch (const StandardError&) {
-        ::unlink(fresh.c_str());
+        platform::removeFile(fresh);
         throw;
     }
 }

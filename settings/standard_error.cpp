@@ -14,7 +14,9 @@ std::string systemErrorText(int errorCode) {
         case ETXTBSY:
             return "Accès au fichier refusé";
         case ENOSPC:
+#ifdef EDQUOT  // the Windows C library has no quota code
         case EDQUOT:
+#endif
         case EFBIG:
             return "Disque plein";
         case EINVAL:

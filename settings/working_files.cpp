@@ -1,10 +1,8 @@
 #include "settings/working_files.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 
+#include "settings/file_platform.h"
 #include "settings/standard_error.h"
 
 namespace kl720 {
@@ -24,11 +22,11 @@ WorkingFiles WorkingFiles::forProgram(Program program, const std::string& folder
 }
 
 std::string currentFolder() {
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) {
+    std::optional<std::string> folder = platform::currentFolder();
+    if (!folder) {
         throw fileFailure(errno);
     }
-    return buffer;
+    return *folder;
 }
 
 }  // namespace kl720

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// The file calls that differ between POSIX and Windows, with one source file for each platform.
+// A descriptor is the C library's file number. Every failure leaves an errno code in errno, as
+// the standard error texts are keyed on errno codes.
+namespace kl720::platform {
+
+// An existing file opened for reading, or -1. Files are never inherited by child programs and
+// never see their line ends translated.
+int openForReading(const std::string& path);
+// A file created, or emptied, for writing, or -1. `permissions` are the POSIX mode bits of a new
+// file; on Windows a new file takes its access from its folder.
+int openForWriting(const std::string& path, unsigned permissions);
+// The bytes read or written, or -1; a call cut short by a signal fails with EINTR.
+std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size);
+std::ptrdiff_t writeSome(int fd, const void* bytes, std::size_t size);
+bool closeFile(int fd);
+// Returns once what was written through `fd` is on the disk.
+bool flushToDisk(int fd);
+// Gives `fd`'s file the access `model` has, when `model` exists.
+bool copyPermissions(const std::string& model, int fd);
+// Puts `fresh` in the place of `target` in one step, `target` there or not.
+bool replaceFile(const std::string& fresh, const std::string& target);
+bool removeFile(const std::string& path);
+
+// True when the file exists and carries the mark that refuses every write to it: no write bit at
+// all on POSIX, the read-only attribute on Windows.
+bool carriesReadOnlyMark(const std::string& path);
+
+// The size of an open file, or none.
+std::optional<std::uint64_t> openFileSize(std::FILE* file);
+
+// The process's current folder, or none.
+std::optional<std::string> currentFolder();
+
+}  // namespace kl720::platform

@@ -1,0 +1,75 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "settings/file_platform.h"
+
+namespace kl720::platform {
+
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+int openForWriting(const std::string& path, unsigned permissions) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                  static_cast<mode_t>(permissions));
+}
+
+std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size) {
+    return ::read(fd, buffer, size);
+}
+
+std::ptrdiff_t writeSome(int fd, const void* bytes, std::size_t size) {
+    return ::write(fd, bytes, size);
+}
+
+bool closeFile(int fd) {
+    return ::close(fd) == 0;
+}
+
+bool flushToDisk(int fd) {
+    return ::fsync(fd) == 0;
+}
+
+bool copyPermissions(const std::string& model, int fd) {
+    constexpr mode_t kPermissionBits = 07777;
+    struct stat previous {};
+    if (::stat(model.c_str(), &previous) != 0) {
+        return true;
+    }
+    return ::fchmod(fd, previous.st_mode & kPermissionBits) == 0;
+}
+
+bool replaceFile(const std::string& fresh, const std::string& target) {
+    return ::rename(fresh.c_str(), target.c_str()) == 0;
+}
+
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool carriesReadOnlyMark(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::optional<std::uint64_t> openFileSize(std::FILE* file) {
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<std::string> currentFolder() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(buffer);
+}
+
+}  // namespace kl720::platform
