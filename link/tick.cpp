@@ -1,5 +1,9 @@
 #include "link/tick.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <chrono>
 #include <thread>
 
@@ -7,11 +11,18 @@ namespace kl720 {
 
 namespace {
 
+#ifdef _WIN32
+// The system's own tick: the millisecond count since start-up, wrapping after 49.7 days.
+std::uint32_t monotonicMs() {
+    return ::GetTickCount();
+}
+#else
 std::uint32_t monotonicMs() {
     using namespace std::chrono;
     return static_cast<std::uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+#endif
 
 // Pauses from this length on sleep for most of their time instead of holding a core.
 constexpr std::uint32_t kSleepingPauseMs = 10;
