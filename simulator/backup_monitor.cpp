@@ -51,6 +51,7 @@ void InstrumentEngine::runBackupMonitor() {
 void InstrumentEngine::awaitStartByte() {
     while (true) {
         const std::uint8_t byte = receiveWhileIdle();
+        checkPause({PausePoint::StartByte});
         if (byte == kStartByte) {
             return;
         }
@@ -86,7 +87,8 @@ void InstrumentEngine::sendBackup() {
 void InstrumentEngine::takeRestore() {
     note("restore: taking 512 groups of 16 data bytes");
     for (std::size_t group = 0; group < kGroupCount; ++group) {
-        const std::vector<std::uint8_t> bytes = receive(kGroupSize);
+        const std::vector<std::uint8_t> bytes =
+            receive(kGroupSize, {PausePoint::RestoreGroup, static_cast<int>(group)});
         answer(Step::RestoreGroupReply, static_cast<int>(group), groupSum(bytes));
         data_.store(group * kGroupSize, bytes);  // after the answer: it never waits for the disk
     }

@@ -56,7 +56,7 @@ void InstrumentEngine::awaitZeroByte() {
 }
 
 std::optional<InstrumentEngine::Monitor> InstrumentEngine::takeLoaderStages() {
-    const std::vector<std::uint8_t> stage1 = receive(kStage1Size);
+    const std::vector<std::uint8_t> stage1 = receive(kStage1Size, {PausePoint::Stage1});
     if (stage1 != stage1Image()) {
         violation("ROM loader: the 32 bytes received are not the stage-1 loader: " +
                   describe(differenceBetween(stage1, stage1Image())) +
@@ -66,7 +66,7 @@ std::optional<InstrumentEngine::Monitor> InstrumentEngine::takeLoaderStages() {
     setPhase(Phase::Stage1);
     answer(Step::Stage1Answer, nextOccurrence(Step::Stage1Answer), 0x22);
 
-    const std::vector<std::uint8_t> stage2 = receive(kStage2Size);
+    const std::vector<std::uint8_t> stage2 = receive(kStage2Size, {PausePoint::Stage2});
     std::optional<Monitor> monitor;
     if (stage2 == stage2FlashVariant()) {
         monitor = Monitor::Flash;
@@ -93,7 +93,9 @@ std::optional<InstrumentEngine::Monitor> InstrumentEngine::takeLoaderStages() {
 void InstrumentEngine::loadMonitor() {
     std::uint32_t pageBase = 0;
     for (int frameNumber = 0;; ++frameNumber) {
-        const ReceivedFrame frame = receiveFrame(receive(), [this] { return receive(); });
+        const std::uint8_t type = receive();
+        checkPause({PausePoint::LoaderFrame, frameNumber, changesPage(type)});
+        const ReceivedFrame frame = receiveFrame(type, [this] { return receive(); });
         if (frame.type == 0x00) {
             std::lock_guard lock(stateMutex_);
             for (std::size_t i = 0; i < frame.data.size(); ++i) {

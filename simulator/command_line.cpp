@@ -97,6 +97,8 @@ SimulatorOptions parseCommandLine(const std::vector<std::string>& arguments) {
                 static_cast<unsigned>(numberIn(option, value(), 10, 600000));
         } else if (option == "--no-pacing") {
             options.config.paceAtLineRate = false;
+        } else if (option == "--no-pause-guard") {
+            options.config.guardPauses = false;
         } else if (option == "--auto-power-cycle") {
             options.config.autoPowerCycle = true;
         } else if (option == "--fault") {
@@ -126,7 +128,8 @@ backup tool. It links DIR/COMn to its device, so that a program started in DIR f
 and answers as the instrument does: the ROM loader (zero byte, identification byte), the two loader
 stages, the stage-3 monitor loading, then the flash monitor or the backup monitor depending on the
 stage-2 variant received. It paces every byte at the line rate the program set (11 bit times a
-byte) and records every deviation from the protocol as a violation.
+byte) and records every deviation from the protocol as a violation, a pause cut short included:
+a byte that follows one of its answers sooner than the pause the program makes at that point.
 
 The first line printed is the device path. On exit (after --exit-after, Ctrl-C or SIGTERM) a summary
 of the violations is printed; the exit status is 1 when there was any, 0 otherwise.
@@ -144,6 +147,7 @@ Options:
   --erase-ms N         erase time of one sector in ms (default 5)
   --erase-ms-11 N      erase time of sector 11 in ms (default 20)
   --no-pacing          answer at once instead of at the line rate
+  --no-pause-guard     accept a program that leaves out the pauses it must make after an answer
   --auto-power-cycle   a zero byte while a monitor sits idle or after the session ended counts as
                        a new power-up, so that one simulator serves run after run
   --fault STEP[:INDEX]:KIND[:VALUE]

@@ -49,6 +49,7 @@ void InstrumentEngine::sendProtectionBytes() {
 void InstrumentEngine::awaitUnprotectCommand() {
     while (true) {
         const std::uint8_t byte = receiveWhileIdle();
+        checkPause({PausePoint::Unprotect});
         if (byte == 0x06) {
             break;
         }
@@ -64,6 +65,7 @@ void InstrumentEngine::awaitUnprotectCommand() {
 void InstrumentEngine::eraseSectors() {
     for (int sector = 0; sector < kSectorCount; ++sector) {
         std::uint8_t command = receive();
+        checkPause({PausePoint::EraseCommand, sector});
         while ((command & 0x7F) != sector) {
             char text[200];
             std::snprintf(text, sizeof text,
@@ -90,7 +92,9 @@ void InstrumentEngine::eraseSectors() {
 void InstrumentEngine::writeFlash() {
     std::uint32_t pageBase = 0;
     for (int frameNumber = 0;; ++frameNumber) {
-        const ReceivedFrame frame = receiveFrame(receive(), [this] { return receive(); });
+        const std::uint8_t type = receive();
+        checkPause({PausePoint::WriteFrame, frameNumber, changesPage(type)});
+        const ReceivedFrame frame = receiveFrame(type, [this] { return receive(); });
         if (frame.type == 0x01) {
             return;  // the PC reads no reply to the end-of-file frame
         }

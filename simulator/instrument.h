@@ -24,6 +24,10 @@ struct InstrumentConfig {
     std::string dataPath;
     std::string tracePath;  // empty: no trace
     bool paceAtLineRate = true;
+    // A byte that follows an answer sooner than the pause the PC makes there (1 ms before each
+    // loader stage and loader frame, 200 ms more before a page frame, 500 ms before sector 11's
+    // erase command, 300 ms before a page frame of the flash write, ...) is a violation.
+    bool guardPauses = true;
     // A zero byte while a monitor sits idle (waiting for the unprotect command, flash write
     // finished, backup monitor waiting for a command or for its start byte) or after the session
     // has ended counts as a new power-up in bootstrap mode.

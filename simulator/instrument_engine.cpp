@@ -198,6 +198,27 @@ std::vector<std::uint8_t> InstrumentEngine::receive(std::size_t count) {
     return bytes;
 }
 
+std::vector<std::uint8_t> InstrumentEngine::receive(std::size_t count, const PauseBefore& pause) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(count);
+    bytes.push_back(receive());
+    checkPause(pause);
+    while (bytes.size() < count) {
+        bytes.push_back(receive());
+    }
+    return bytes;
+}
+
+void InstrumentEngine::checkPause(const PauseBefore& pause) {
+    const std::optional<InstrumentLine::AnswerGap>& gap = line_.gapAfterAnswer();
+    if (!config_.guardPauses || !gap) {
+        return;
+    }
+    if (const std::optional<std::string> text = cutShortPause(pause, gap->answer, gap->gap)) {
+        violationOnce(pauseKey(pause), *text);
+    }
+}
+
 std::uint8_t InstrumentEngine::receiveWhileIdle() {
     const std::uint8_t byte = line_.receive();
     if (byte == 0x00 && config_.autoPowerCycle) {

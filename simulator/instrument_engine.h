@@ -13,6 +13,7 @@
 #include "simulator/flash_memory.h"
 #include "simulator/instrument.h"
 #include "simulator/instrument_line.h"
+#include "simulator/pause_guard.h"
 #include "simulator/pseudo_terminal.h"
 #include "simulator/record_frame.h"
 #include "simulator/run_control.h"
@@ -56,7 +57,12 @@ class InstrumentEngine {
     // The wire, as every part of the instrument uses it.
     std::uint8_t receive();
     std::vector<std::uint8_t> receive(std::size_t count);
+    // `count` bytes whose first one the PC sends after a pause.
+    std::vector<std::uint8_t> receive(std::size_t count, const PauseBefore& pause);
     std::uint8_t receiveWhileIdle();
+    // Reports the byte just received when it is the PC's first after an answer and came before
+    // the PC's pause there was over.
+    void checkPause(const PauseBefore& pause);
     std::uint8_t taken(std::uint8_t byte);
     // Sends `value` unless a fault says otherwise; false when a fault stops all sending.
     bool answer(Step step, int index, std::uint8_t value);

@@ -68,6 +68,14 @@ std::uint8_t InstrumentLine::receive() {
             clock_.noteLineEmpty(LineClock::Clock::now());
         }
     }
+    // The latest moment the PC can have written the byte: a byte found waiting was written before
+    // the look that found it.
+    const LineClock::TimePoint seen = LineClock::Clock::now();
+    gapAfterAnswer_.reset();
+    if (lastHandedOver_) {
+        gapAfterAnswer_ = AnswerGap{*lastHandedOver_, seen - handedOverAt_};
+        lastHandedOver_.reset();
+    }
     const LineSettings settings = checkedSettings(*byte);
     LineClock::TimePoint when = LineClock::Clock::now();
     if (pace_ && settings.bitsPerSecond != 0) {
@@ -94,6 +102,9 @@ void InstrumentLine::send(std::uint8_t byte) {
     while (!terminal_.waitWritable(kPollMs)) {
         control_.checkpoint();
     }
+    // Taken before the write: the PC cannot have the byte any sooner.
+    handedOverAt_ = LineClock::Clock::now();
+    lastHandedOver_ = byte;
     terminal_.writeByte(byte);
     trace_.sent(when, byte);
 }
@@ -110,6 +121,8 @@ void InstrumentLine::pause(unsigned ms) {
 void InstrumentLine::reset() {
     terminal_.discardInput();
     clock_.reset(LineClock::Clock::now());
+    lastHandedOver_.reset();
+    gapAfterAnswer_.reset();
 }
 
 LineSettings InstrumentLine::checkedSettings(std::uint8_t byte) {

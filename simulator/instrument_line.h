@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ class InstrumentLine {
     // `complain` receives a short key (to report each problem once) and a sentence.
     using Complaint = std::function<void(const std::string& key, const std::string& text)>;
 
+    // The PC's first byte after one of the instrument's: how long after that byte reached the PC
+    // this one was seen coming.
+    struct AnswerGap {
+        std::uint8_t answer = 0;
+        LineClock::Duration gap{};
+    };
+
     InstrumentLine(PseudoTerminal& terminal, WireTrace& trace, const RunControl& control,
                    bool paceAtLineRate, Complaint complain);
 
@@ -31,6 +39,8 @@ class InstrumentLine {
     void pause(unsigned ms);
     // The line rate the PC had set when the last byte came (0 when not a standard rate).
     unsigned rateOfLastByte() const { return rateOfLastByte_; }
+    // For the byte just received, when it is the PC's first since a byte of the instrument.
+    const std::optional<AnswerGap>& gapAfterAnswer() const { return gapAfterAnswer_; }
     // A power-up: whatever was on the line is lost and the line clock starts again.
     void reset();
 
@@ -44,6 +54,10 @@ class InstrumentLine {
     Complaint complain_;
     LineClock clock_;
     unsigned rateOfLastByte_ = 0;
+    // The instrument's last byte and when it was handed to the PC, until the PC's next byte.
+    std::optional<std::uint8_t> lastHandedOver_;
+    LineClock::TimePoint handedOverAt_{};
+    std::optional<AnswerGap> gapAfterAnswer_;
 };
 
 // The sentences for line settings that differ from 8 data bits, no parity, two stop bits, raw.

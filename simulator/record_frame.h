@@ -21,6 +21,11 @@ struct ReceivedFrame {
     }
 };
 
+// Frames of type 02 (extended segment address) and 04 (extended linear address) set the page.
+inline bool changesPage(std::uint8_t type) {
+    return type == 0x02 || type == 0x04;
+}
+
 // Reads the rest of the frame whose type byte has just come, from `nextByte`.
 ReceivedFrame receiveFrame(std::uint8_t type, const std::function<std::uint8_t()>& nextByte);
 

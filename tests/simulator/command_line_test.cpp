@@ -44,6 +44,11 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(options.config.dataPath, "/tmp/w/KL720_data.bin");
 }
 
+TEST(CommandLine, GuardsThePausesUnlessTold) {
+    EXPECT_TRUE(parseCommandLine({}).config.guardPauses);
+    EXPECT_FALSE(parseCommandLine({"--no-pause-guard"}).config.guardPauses);
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
     const std::vector<std::vector<std::string>> wrong = {
         {"--speed", "9600"}, {"--port"},           {"--port", "0"},      {"--ident", "1FF"},
@@ -67,8 +72,9 @@ TEST(SimulatorProgram, ExplainsItselfWithHelp) {
         text += buffer;
     }
     EXPECT_EQ(statusOf(::pclose(program)), 0);
-    for (const char* option : {"--folder", "--port", "--fault", "--samples", "--exit-after",
-                               "--auto-power-cycle", "--no-pacing", "--protect"}) {
+    for (const char* option :
+         {"--folder", "--port", "--fault", "--samples", "--exit-after", "--auto-power-cycle",
+          "--no-pacing", "--protect", "--no-pause-guard"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

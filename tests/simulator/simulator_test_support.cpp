@@ -152,6 +152,7 @@ InstrumentConfig SimulatorTest::quickConfig() const {
     config.flashImagePath = scratch.file("flash.bin");
     config.dataPath = scratch.file("data.bin");
     config.paceAtLineRate = false;
+    config.guardPauses = false;
     return config;
 }
 

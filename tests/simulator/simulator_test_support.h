@@ -46,7 +46,8 @@ class SimulatorTest : public ::testing::Test {
   protected:
     SimulatorTest();
 
-    // No pacing, short erase times, flash image and data file in the scratch folder.
+    // No pacing, short erase times, flash image and data file in the scratch folder. The test
+    // plays the PC's bytes at its own speed, without the PC's pauses, so those are not guarded.
     InstrumentConfig quickConfig() const;
     void startInstrument(InstrumentConfig config);
     void startInstrument() { startInstrument(quickConfig()); }
