@@ -97,6 +97,9 @@ SimulatorOptions parseCommandLine(const std::vector<std::string>& arguments) {
                 static_cast<unsigned>(numberIn(option, value(), 10, 600000));
         } else if (option == "--no-pacing") {
             options.config.paceAtLineRate = false;
+        } else if (option == "--adapter-latency") {
+            options.config.adapterLatencyMs =
+                static_cast<unsigned>(numberIn(option, value(), 10, 1000));
         } else if (option == "--no-pause-guard") {
             options.config.guardPauses = false;
         } else if (option == "--auto-power-cycle") {
@@ -147,6 +150,11 @@ Options:
   --erase-ms N         erase time of one sector in ms (default 5)
   --erase-ms-11 N      erase time of sector 11 in ms (default 20)
   --no-pacing          answer at once instead of at the line rate
+  --adapter-latency MS a USB serial adapter between the instrument and the program: what the
+                       instrument sends reaches the program only at the next multiple of MS
+                       milliseconds since the simulator started, bytes sent within one period
+                       together at its end (16 on common adapters, 1 when set to low latency;
+                       0, the default: none). The program's bytes are not held back.
   --no-pause-guard     accept a program that leaves out the pauses it must make after an answer
   --auto-power-cycle   a zero byte while a monitor sits idle or after the session ended counts as
                        a new power-up, so that one simulator serves run after run

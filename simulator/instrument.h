@@ -24,6 +24,10 @@ struct InstrumentConfig {
     std::string dataPath;
     std::string tracePath;  // empty: no trace
     bool paceAtLineRate = true;
+    // A USB serial adapter between the instrument and the PC that hands the instrument's bytes
+    // to the PC only at every multiple of this many milliseconds since the start (16 on common
+    // adapters, 1 at low latency). 0: no adapter, bytes reach the PC as they leave.
+    unsigned adapterLatencyMs = 0;
     // A byte that follows an answer sooner than the pause the PC makes there (1 ms before each
     // loader stage and loader frame, 200 ms more before a page frame, 500 ms before sector 11's
     // erase command, 300 ms before a page frame of the flash write, ...) is a violation.

@@ -35,7 +35,7 @@ std::string faultDescription(const AnswerPlan& plan, std::uint8_t normalAnswer) 
 InstrumentEngine::InstrumentEngine(InstrumentConfig config)
     : config_(std::move(config)),
       trace_(config_.tracePath),
-      line_(terminal_, trace_, control_, config_.paceAtLineRate,
+      line_(terminal_, trace_, control_, config_.paceAtLineRate, config_.adapterLatencyMs,
             [this](const std::string& key, const std::string& text) { violationOnce(key, text); }),
       flash_(config_.flashImagePath),
       data_(config_.dataPath) {
@@ -56,6 +56,7 @@ void InstrumentEngine::start() {
         powerUp("the simulator was started again", false);
     }
     startedBefore_ = true;
+    line_.start();
     thread_ = std::thread([this] { run(); });
 }
 

@@ -49,13 +49,20 @@ std::vector<std::pair<std::string, std::string>> lineSettingProblems(const LineS
 }
 
 InstrumentLine::InstrumentLine(PseudoTerminal& terminal, WireTrace& trace,
-                               const RunControl& control, bool paceAtLineRate, Complaint complain)
+                               const RunControl& control, bool paceAtLineRate,
+                               unsigned adapterLatencyMs, Complaint complain)
     : terminal_(terminal),
       trace_(trace),
       control_(control),
       pace_(paceAtLineRate),
+      adapter_(adapterLatencyMs),
       complain_(std::move(complain)) {
     clock_.reset(LineClock::Clock::now());
+    start();
+}
+
+void InstrumentLine::start() {
+    adapter_.start(LineClock::Clock::now());
 }
 
 std::uint8_t InstrumentLine::receive() {
@@ -71,6 +78,7 @@ std::uint8_t InstrumentLine::receive() {
     // The latest moment the PC can have written the byte: a byte found waiting was written before
     // the look that found it.
     const LineClock::TimePoint seen = LineClock::Clock::now();
+    heldByAdapter_ = LineClock::Duration::zero();
     gapAfterAnswer_.reset();
     if (lastHandedOver_) {
         gapAfterAnswer_ = AnswerGap{*lastHandedOver_, seen - handedOverAt_};
@@ -95,9 +103,18 @@ void InstrumentLine::send(std::uint8_t byte) {
     LineClock::TimePoint when = LineClock::Clock::now();
     if (pace_ && settings.bitsPerSecond != 0) {
         when = clock_.departure(LineClock::byteTime(settings.bitsPerSecond));
-        control_.sleepUntil(when);
+        const LineClock::TimePoint delivery = adapter_.delivery(when);
+        clock_.noteReachedPc(delivery);
+        control_.sleepUntil(delivery);
     } else {
+        // The instrument sends on at once; only its bytes wait in the adapter.
+        when -= heldByAdapter_;
         clock_.noteEvent(when);
+        if (adapter_.holdsBack()) {
+            const LineClock::TimePoint waitFrom = LineClock::Clock::now();
+            control_.sleepUntil(adapter_.delivery(when));
+            heldByAdapter_ += LineClock::Clock::now() - waitFrom;
+        }
     }
     while (!terminal_.waitWritable(kPollMs)) {
         control_.checkpoint();
@@ -123,6 +140,7 @@ void InstrumentLine::reset() {
     clock_.reset(LineClock::Clock::now());
     lastHandedOver_.reset();
     gapAfterAnswer_.reset();
+    heldByAdapter_ = LineClock::Duration::zero();
 }
 
 LineSettings InstrumentLine::checkedSettings(std::uint8_t byte) {

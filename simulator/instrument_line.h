@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "simulator/adapter_latency.h"
 #include "simulator/line_clock.h"
 #include "simulator/pseudo_terminal.h"
 #include "simulator/run_control.h"
@@ -14,7 +15,8 @@
 namespace kl720::sim {
 
 // The instrument's end of the serial wire: every byte in or out passes here, paced at the line
-// rate that the PC set, traced, and checked against the line settings the instrument expects.
+// rate that the PC set, held back by a USB adapter when there is one, traced, and checked against
+// the line settings the instrument expects.
 class InstrumentLine {
   public:
     // `complain` receives a short key (to report each problem once) and a sentence.
@@ -28,7 +30,10 @@ class InstrumentLine {
     };
 
     InstrumentLine(PseudoTerminal& terminal, WireTrace& trace, const RunControl& control,
-                   bool paceAtLineRate, Complaint complain);
+                   bool paceAtLineRate, unsigned adapterLatencyMs, Complaint complain);
+
+    // The adapter's grid counts from here.
+    void start();
 
     // Waits for the next byte from the PC. Its arrival on a real wire is kept, and the next byte
     // the instrument sends or pause it makes counts from there.
@@ -51,6 +56,7 @@ class InstrumentLine {
     WireTrace& trace_;
     const RunControl& control_;
     bool pace_;
+    AdapterLatency adapter_;
     Complaint complain_;
     LineClock clock_;
     unsigned rateOfLastByte_ = 0;
@@ -58,6 +64,9 @@ class InstrumentLine {
     std::optional<std::uint8_t> lastHandedOver_;
     LineClock::TimePoint handedOverAt_{};
     std::optional<AnswerGap> gapAfterAnswer_;
+    // Without pacing: how long this thread has waited for the adapter since the PC's last byte,
+    // which is not the instrument's own time.
+    LineClock::Duration heldByAdapter_{};
 };
 
 // The sentences for line settings that differ from 8 data bits, no parity, two stop bits, raw.

@@ -41,6 +41,10 @@ int runInstrument(const kl720::sim::SimulatorOptions& options) {
               << options.folder << "/COM" << options.portNumber << "; flash image "
               << options.config.flashImagePath << ", data " << options.config.dataPath
               << (options.config.paceAtLineRate ? "" : "; no pacing")
+              << (options.config.adapterLatencyMs == 0
+                      ? ""
+                      : "; adapter latency " + std::to_string(options.config.adapterLatencyMs) +
+                            " ms")
               << (options.config.guardPauses ? "" : "; pauses not guarded")
               << (options.config.autoPowerCycle ? "; automatic power cycle" : "") << ".\n"
               << "Waiting in bootstrap mode. Ctrl-C ends; SIGUSR1 cycles the power." << std::endl;

@@ -21,10 +21,10 @@ void LineClock::noteEvent(TimePoint when) {
 }
 
 LineClock::TimePoint LineClock::arrival(Duration byteTime) {
-    // The PC starts a byte no earlier than the end of its previous one, than the end of the
-    // instrument's last byte (it answers what it has received) and than the last moment the line
-    // was seen empty.
-    const TimePoint start = std::max({lastArrival_, lastDeparture_, lastEmpty_});
+    // The PC starts a byte no earlier than the end of its previous one, than the moment the
+    // instrument's last byte reached it (it answers what it has received) and than the last
+    // moment the line was seen empty.
+    const TimePoint start = std::max({lastArrival_, lastDeparture_, lastReachedPc_, lastEmpty_});
     lastArrival_ = start + byteTime;
     instrumentTime_ = std::max(instrumentTime_, lastArrival_);
     return lastArrival_;
@@ -35,6 +35,10 @@ LineClock::TimePoint LineClock::departure(Duration byteTime) {
     return lastDeparture_;
 }
 
+void LineClock::noteReachedPc(TimePoint when) {
+    lastReachedPc_ = std::max(lastReachedPc_, when);
+}
+
 LineClock::TimePoint LineClock::pause(Duration duration) {
     instrumentTime_ = std::max(instrumentTime_, lastDeparture_) + duration;
     return instrumentTime_;
@@ -43,6 +47,7 @@ LineClock::TimePoint LineClock::pause(Duration duration) {
 void LineClock::reset(TimePoint now) {
     lastArrival_ = now;
     lastDeparture_ = now;
+    lastReachedPc_ = now;
     lastEmpty_ = now;
     instrumentTime_ = now;
 }

@@ -26,6 +26,9 @@ class LineClock {
     TimePoint arrival(Duration byteTime);
     // A byte to send: when its last stop bit has left.
     TimePoint departure(Duration byteTime);
+    // The instrument's byte reached the PC at `when`, later than it left when an adapter held it
+    // back: the PC answers only after that.
+    void noteReachedPc(TimePoint when);
     // The instrument waits `duration` (an erase, a late answer) before its next byte.
     TimePoint pause(Duration duration);
     void reset(TimePoint now);
@@ -33,6 +36,7 @@ class LineClock {
   private:
     TimePoint lastArrival_{};
     TimePoint lastDeparture_{};
+    TimePoint lastReachedPc_{};
     TimePoint lastEmpty_{};
     TimePoint instrumentTime_{};
 };

@@ -113,10 +113,10 @@ unsigned mandatedPauseMs(const PauseBefore& before) {
 // pause: a pause of n ms lasts more than n ms, though maybe hardly more (a 1 ms pause that begins
 // just before the tick moves ends on the second change, just over 1 ms later). So the limit is
 // the nominal length, not the n + 1 tick changes the PC counts. The gap runs from the moment the
-// instrument's byte was handed to the PC, which is no earlier than the pacing model has it leave,
-// to the moment the simulator first saw the PC's byte, before the model gives that byte its wire
-// time. Both ends lean the PC's way, so a PC that makes its pause never falls short of it,
-// however late a busy machine lets either side run.
+// instrument's byte was handed to the PC, which is no earlier than the pacing model has it leave
+// nor than an adapter lets it through, to the moment the simulator first saw the PC's byte,
+// before the model gives that byte its wire time. Both ends lean the PC's way, so a PC that makes
+// its pause never falls short of it, however late a busy machine lets either side run.
 std::optional<std::string> cutShortPause(const PauseBefore& before, std::uint8_t answer,
                                          std::chrono::nanoseconds gap) {
     const unsigned pauseMs = mandatedPauseMs(before);

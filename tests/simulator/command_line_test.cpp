@@ -44,9 +44,18 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(options.config.dataPath, "/tmp/w/KL720_data.bin");
 }
 
-TEST(CommandLine, GuardsThePausesUnlessTold) {
-    EXPECT_TRUE(parseCommandLine({}).config.guardPauses);
-    EXPECT_FALSE(parseCommandLine({"--no-pause-guard"}).config.guardPauses);
+TEST(CommandLine, TakesAnAdapterLatencyAndGuardsThePausesUnlessTold) {
+    const SimulatorOptions byDefault = parseCommandLine({});
+    EXPECT_TRUE(byDefault.config.guardPauses);
+    EXPECT_EQ(byDefault.config.adapterLatencyMs, 0u);
+    const SimulatorOptions told = parseCommandLine({"--adapter-latency", "16", "--no-pause-guard"});
+    EXPECT_EQ(told.config.adapterLatencyMs, 16u);
+    EXPECT_FALSE(told.config.guardPauses);
+    for (const char* wrong : {"-16", "16ms", "1001", "99999999999999999999", ""}) {
+        EXPECT_THROW(parseCommandLine({"--adapter-latency", wrong}), std::invalid_argument)
+            << wrong;
+    }
+    EXPECT_THROW(parseCommandLine({"--adapter-latency"}), std::invalid_argument);
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
@@ -74,7 +83,7 @@ TEST(SimulatorProgram, ExplainsItselfWithHelp) {
     EXPECT_EQ(statusOf(::pclose(program)), 0);
     for (const char* option :
          {"--folder", "--port", "--fault", "--samples", "--exit-after", "--auto-power-cycle",
-          "--no-pacing", "--protect", "--no-pause-guard"}) {
+          "--no-pacing", "--protect", "--adapter-latency MS", "--no-pause-guard"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

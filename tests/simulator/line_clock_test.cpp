@@ -50,6 +50,15 @@ TEST_F(LineClockTest, ThePcAnswersOnlyAfterTheInstrumentsByteHasLeft) {
     EXPECT_EQ(clock.arrival(byte), sent + byte);
 }
 
+TEST_F(LineClockTest, ThePcAnswersOnlyAfterTheInstrumentsByteHasReachedIt) {
+    const LineClock::TimePoint first = clock.departure(byte);
+    // An adapter holds both bytes back until a later grid point; the instrument sends on.
+    clock.noteReachedPc(first + milliseconds(15));
+    EXPECT_EQ(clock.departure(byte), first + byte);
+    clock.noteReachedPc(first + milliseconds(15));
+    EXPECT_EQ(clock.arrival(byte), first + milliseconds(15) + byte);
+}
+
 TEST_F(LineClockTest, APauseDelaysTheNextByteFromTheEventBeforeIt) {
     clock.noteLineEmpty(t0);
     const LineClock::TimePoint command = clock.arrival(byte);

@@ -240,6 +240,7 @@ class PausingPc : public SimulatorTest {
 struct LineCase {
     const char* name;
     bool paceAtLineRate;
+    unsigned adapterLatencyMs;
 };
 
 void PrintTo(const LineCase& c, std::ostream* out) {
@@ -251,6 +252,7 @@ class CorrectPc : public PausingPc, public ::testing::WithParamInterface<LineCas
 TEST_P(CorrectPc, IsNeverToldItCutAPauseShort) {
     InstrumentConfig config = guardedConfig();
     config.paceAtLineRate = GetParam().paceAtLineRate;
+    config.adapterLatencyMs = GetParam().adapterLatencyMs;
     startInstrument(config);
     play(flashSession(kPagedApplication));
     ASSERT_TRUE(instrument->waitForPhase(Phase::Finished, 2000));
@@ -260,8 +262,9 @@ TEST_P(CorrectPc, IsNeverToldItCutAPauseShort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CorrectPc,
-                         ::testing::Values(LineCase{"AnsweredAtOnce", false},
-                                           LineCase{"PacedAt115200", true}),
+                         ::testing::Values(LineCase{"AnsweredAtOnce", false, 0},
+                                           LineCase{"PacedAt115200", true, 0},
+                                           LineCase{"PacedBehindA16MsAdapter", true, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class TooEagerPc : public PausingPc {};
