@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The programs for Windows, proven under Wine. Builds them (scripts/build-windows.sh), then runs on
+# a Wine prefix of their own:
+#   - the serial port through the Windows backend (tests/wine/win32_serial_port_tests.exe),
+#     against tests/wine/serial_line_peer on a pseudo-terminal that Wine maps to COM1 and COM12;
+#   - the layers' unit tests that need no port (tests/wine/<layer>_tests.exe).
+# Installs what it needs when it is missing (Debian 12: Wine, the cross compiler). Ends with the
+# line "N passed, M failed, K skipped", counting test cases; exits 1 when any failed.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+windows_build=${KL720_WINDOWS_BUILD_DIR:-$root/build-windows}
+# The Linux end of the serial line is a native program.
+native_build=${KL720_WINE_PEER_BUILD_DIR:-$root/build-windows-peer}
+
+# shellcheck source=scripts/install_packages.sh
+source "$root/scripts/install_packages.sh"
+kl720_packages=(cmake g++ make libgtest-dev libgmock-dev wine64)
+install_missing_packages
+
+KL720_WINDOWS_BUILD_DIR=$windows_build "$root/scripts/build-windows.sh"
+
+cmake -S "$root" -B "$native_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL720_WITH_WINDOWS=OFF \
+    -DKL720_WITH_CONSOLE=OFF >/dev/null
+cmake --build "$native_build" -j"$(nproc)" --target serial_line_peer
+
+# Debian's 64-bit Wine alone (package wine64) leaves its programs in /usr/lib/wine.
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+export WINEPREFIX=$windows_build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Preparing the Wine prefix $WINEPREFIX"
+    "$wine" wineboot -i >/dev/null 2>&1
+    "$wineserver" -w
+fi
+
+logs=$windows_build/wine-logs
+mkdir -p "$logs"
+peer_pid=""
+finish() {
+    if [ -n "$peer_pid" ]; then
+        kill "$peer_pid" 2>/dev/null || true
+    fi
+    "$wineserver" -k 2>/dev/null || true
+}
+trap finish EXIT
+
+# Wine reads its port mapping when its server starts.
+map_ports() {
+    local device=$1 port
+    shift
+    for port in "$@"; do
+        "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$port" /t REG_SZ /d "$device" /f \
+            >/dev/null 2>&1
+    done
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
+}
+
+passed=0
+failed=0
+skipped=0
+# Runs one GoogleTest program under Wine and adds its cases to the counts. A program that ends
+# without its summary, or fails without a failed case, counts as one failed case.
+run_tests() {
+    local name=$1 program=$2
+    shift 2
+    local log=$logs/$name.log status=0
+    timeout 900 "$wine" "$program" --gtest_brief=1 "$@" >"$log" 2>&1 || status=$?
+    tr -d '\r' <"$log" >"$log.txt"
+    local ran p s f
+    ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log.txt")
+    p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log.txt")
+    s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log.txt")
+    p=${p:-0}
+    s=${s:-0}
+    if [ -z "$ran" ]; then
+        f=1
+    else
+        f=$((ran - p - s))
+    fi
+    if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
+        f=1
+    fi
+    echo "$name: $p passed, $f failed, $s skipped"
+    if [ "$f" -ne 0 ] || [ "$s" -ne 0 ]; then
+        grep -v '^Running main()' "$log.txt" | sed 's/^/    /'
+    fi
+    passed=$((passed + p))
+    failed=$((failed + f))
+    skipped=$((skipped + s))
+}
+
+# The serial port through the Windows backend.
+peer_out=$logs/serial_line_peer.out
+"$native_build/tests/wine/serial_line_peer" --exit-after 1800 >"$peer_out" 2>&1 &
+peer_pid=$!
+for _ in $(seq 50); do
+    [ -s "$peer_out" ] && break
+    sleep 0.1
+done
+peer_device=$(head -n1 "$peer_out")
+case $peer_device in
+    /dev/*) ;;
+    *)
+        echo "serial_line_peer gave no device: $peer_device" >&2
+        exit 1
+        ;;
+esac
+map_ports "$peer_device" COM1 COM12
+run_tests serial_port "$windows_build/tests/wine/win32_serial_port_tests.exe"
+kill "$peer_pid" 2>/dev/null || true
+wait "$peer_pid" 2>/dev/null || true
+peer_pid=""
+
+# The unit tests that need no port. Left out, each for a Linux reason: the objcopy of the Linux
+# tools run through the shell, and the POSIX mode bits a new backup image takes over (on Windows
+# a file's access lies in its folder's access list, which the new image inherits).
+linux_only="HexFileCheckFailure.AFileMadeByObjcopyPasses"
+linux_only+=":ImageFileWriterTest.TheNewImageKeepsTheAccessOfThePreviousOne"
+for layer in settings link display flashloader backuptool; do
+    program=$windows_build/tests/wine/${layer}_tests.exe
+    if [ -f "$program" ]; then
+        run_tests "$layer" "$program" --gtest_filter="-$linux_only"
+    fi
+done
+
+echo "$passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]
