@@ -215,7 +215,8 @@ void InstrumentEngine::checkPause(const PauseBefore& pause) {
     if (!config_.guardPauses || !gap) {
         return;
     }
-    if (const std::optional<std::string> text = cutShortPause(pause, gap->answer, gap->gap)) {
+    if (const std::optional<std::string> text =
+            cutShortPause(pause, gap->answer, gap->gap, gap->sentBeforeAnswer)) {
         violationOnce(pauseKey(pause), *text);
     }
 }

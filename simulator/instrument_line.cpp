@@ -81,7 +81,7 @@ std::uint8_t InstrumentLine::receive() {
     heldByAdapter_ = LineClock::Duration::zero();
     gapAfterAnswer_.reset();
     if (lastHandedOver_) {
-        gapAfterAnswer_ = AnswerGap{*lastHandedOver_, seen - handedOverAt_};
+        gapAfterAnswer_ = AnswerGap{*lastHandedOver_, seen - handedOverAt_, pcWroteAhead_};
         lastHandedOver_.reset();
     }
     const LineSettings settings = checkedSettings(*byte);
@@ -119,7 +119,10 @@ void InstrumentLine::send(std::uint8_t byte) {
     while (!terminal_.waitWritable(kPollMs)) {
         control_.checkpoint();
     }
-    // Taken before the write: the PC cannot have the byte any sooner.
+    // Taken before the write: the PC cannot have the byte any sooner. A byte of the PC's already
+    // waiting here was sent without the byte, however late this thread gets to read it once the
+    // write has woken the PC.
+    pcWroteAhead_ = terminal_.inputWaiting();
     handedOverAt_ = LineClock::Clock::now();
     lastHandedOver_ = byte;
     terminal_.writeByte(byte);

@@ -23,10 +23,11 @@ class InstrumentLine {
     using Complaint = std::function<void(const std::string& key, const std::string& text)>;
 
     // The PC's first byte after one of the instrument's: how long after that byte reached the PC
-    // this one was seen coming.
+    // this one was seen coming, or that it was already waiting as that byte went out.
     struct AnswerGap {
         std::uint8_t answer = 0;
         LineClock::Duration gap{};
+        bool sentBeforeAnswer = false;
     };
 
     InstrumentLine(PseudoTerminal& terminal, WireTrace& trace, const RunControl& control,
@@ -63,6 +64,7 @@ class InstrumentLine {
     // The instrument's last byte and when it was handed to the PC, until the PC's next byte.
     std::optional<std::uint8_t> lastHandedOver_;
     LineClock::TimePoint handedOverAt_{};
+    bool pcWroteAhead_ = false;
     std::optional<AnswerGap> gapAfterAnswer_;
     // Without pacing: how long this thread has waited for the adapter since the PC's last byte,
     // which is not the instrument's own time.

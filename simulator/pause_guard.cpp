@@ -118,22 +118,30 @@ unsigned mandatedPauseMs(const PauseBefore& before) {
 // before the model gives that byte its wire time. Both ends lean the PC's way, so a PC that makes
 // its pause never falls short of it, however late a busy machine lets either side run.
 std::optional<std::string> cutShortPause(const PauseBefore& before, std::uint8_t answer,
-                                         std::chrono::nanoseconds gap) {
+                                         std::chrono::nanoseconds gap, bool sentBeforeAnswer) {
     const unsigned pauseMs = mandatedPauseMs(before);
     const std::chrono::nanoseconds pause = std::chrono::milliseconds(pauseMs);
-    if (gap >= pause) {
+    if (pauseMs == 0 || (!sentBeforeAnswer && gap >= pause)) {
         return std::nullopt;
     }
     const Wording wording = wordingOf(before);
-    const double gapMs = std::chrono::duration<double, std::milli>(gap).count();
-    const double shortMs = std::chrono::duration<double, std::milli>(pause - gap).count();
     const std::string breakdown = wording.breakdown.empty() ? "" : " (" + wording.breakdown + ")";
     char text[400];
-    std::snprintf(text, sizeof text,
-                  "%s: %s came %.2f ms after %02Xh reached the PC; the PC's pause of %u ms before "
-                  "it%s was cut short by %.2f ms.",
-                  wording.who.c_str(), wording.what.c_str(), gapMs, answer, pauseMs,
-                  breakdown.c_str(), shortMs);
+    if (sentBeforeAnswer) {
+        std::snprintf(text, sizeof text,
+                      "%s: %s was sent before %02Xh reached the PC; the PC's pause of %u ms "
+                      "before it%s was cut short by %u ms, all of it.",
+                      wording.who.c_str(), wording.what.c_str(), answer, pauseMs, breakdown.c_str(),
+                      pauseMs);
+    } else {
+        const double gapMs = std::chrono::duration<double, std::milli>(gap).count();
+        const double shortMs = std::chrono::duration<double, std::milli>(pause - gap).count();
+        std::snprintf(text, sizeof text,
+                      "%s: %s came %.2f ms after %02Xh reached the PC; the PC's pause of %u ms "
+                      "before it%s was cut short by %.2f ms.",
+                      wording.who.c_str(), wording.what.c_str(), gapMs, answer, pauseMs,
+                      breakdown.c_str(), shortMs);
+    }
     return std::string(text);
 }
 

@@ -31,10 +31,11 @@ struct PauseBefore {
 // The whole pause the PC makes there, in milliseconds (0 where it makes none).
 unsigned mandatedPauseMs(const PauseBefore& before);
 
-// A byte came `gap` after the instrument's byte `answer` was handed to the PC: the sentence that
-// says which pause was cut short and by how much, or none when the PC waited long enough.
+// A byte came `gap` after the instrument's byte `answer` was handed to the PC, or had been sent
+// before (`sentBeforeAnswer`): the sentence that says which pause was cut short and by how much,
+// or none when the PC waited long enough.
 std::optional<std::string> cutShortPause(const PauseBefore& before, std::uint8_t answer,
-                                         std::chrono::nanoseconds gap);
+                                         std::chrono::nanoseconds gap, bool sentBeforeAnswer);
 
 // The same pause cut short again within one power-up is told once: one key per pause.
 std::string pauseKey(const PauseBefore& before);

@@ -128,6 +128,15 @@ std::optional<std::uint8_t> PseudoTerminal::readByte(int timeoutMs) {
     return readByteWithin(master_, timeoutMs);
 }
 
+bool PseudoTerminal::inputWaiting() {
+    pollfd watch{master_, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watch, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (watch.revents & POLLIN);
+}
+
 void PseudoTerminal::write(const std::vector<std::uint8_t>& bytes) {
     writeEvery(master_, bytes, "write to pseudo-terminal");
 }

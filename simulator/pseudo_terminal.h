@@ -36,6 +36,8 @@ class PseudoTerminal {
 
     // One byte from the program, or none after `timeoutMs` of silence.
     std::optional<std::uint8_t> readByte(int timeoutMs);
+    // Whether the program has sent a byte that nobody has read yet.
+    bool inputWaiting();
     void write(const std::vector<std::uint8_t>& bytes);
     void writeByte(std::uint8_t byte);
     // Whether one byte can be written without blocking within `timeoutMs` (a program that reads

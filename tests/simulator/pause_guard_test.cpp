@@ -287,7 +287,8 @@ TEST_F(TooEagerPc, IsToldEachPauseItCutShortAndByHowMuch) {
     };
     const Expected expected[] = {
         // There as D5h left.
-        {"ROM loader: the stage-1 image came", "pause of 1 ms before it", 0.0, 1.0},
+        {"ROM loader: the stage-1 image was sent before D5h reached the PC",
+         "pause of 1 ms before it", 0.0, 1.0},
         // 100 ms after sector 10's answer instead of 500 ms.
         {"Flash monitor: the erase command of sector 11 came", "pause of 500 ms before it", 300.0,
          400.0},
@@ -354,27 +355,31 @@ INSTANTIATE_TEST_SUITE_P(
     EveryOtherPlace, ShavedPause,
     ::testing::Values(
         ShavedCase{"Stage2", Session::Flash, Pause::Stage2, std::nullopt,
-                   "Stage-1 loader: the stage-2 image came", "pause of 1 ms before it was"},
+                   "Stage-1 loader: the stage-2 image was sent before 22h",
+                   "pause of 1 ms before it was"},
         ShavedCase{"LoaderFrame", Session::Flash, Pause::LoaderFrame, std::nullopt,
-                   "Stage-2 loader: frame 0 came", "pause of 1 ms before it was"},
+                   "Stage-2 loader: frame 0 was sent before 55h", "pause of 1 ms before it was"},
         ShavedCase{"LoaderPageFrame", Session::Flash, Pause::LoaderPage, 100ms,
                    "Stage-2 loader: frame 1, an extended address frame, came",
                    "pause of 201 ms before it (200 ms for the new page, then 1 ms) was"},
         ShavedCase{"Unprotect", Session::Flash, Pause::Unprotect, std::nullopt,
-                   "Flash monitor: the unprotect command came", "pause of 1 ms before it was"},
+                   "Flash monitor: the unprotect command was sent before 12h",
+                   "pause of 1 ms before it was"},
         ShavedCase{"EraseCommand", Session::Flash, Pause::Erase, std::nullopt,
-                   "Flash monitor: the erase command of sector 0 came",
+                   "Flash monitor: the erase command of sector 0 was sent before 06h",
                    "pause of 1 ms before it was"},
         ShavedCase{"WriteStart", Session::Flash, Pause::WriteStart, std::nullopt,
-                   "Flash monitor: frame 0 of the write came", "pause of 1 ms before it was"},
+                   "Flash monitor: frame 0 of the write was sent before 92h",
+                   "pause of 1 ms before it was"},
         ShavedCase{"WriteStartOnANewPage", Session::FlashFromANewPage, Pause::WritePage, 0ms,
                    "Flash monitor: frame 0 of the write, an extended address frame, came",
                    "pause of 301 ms before it (1 ms as the write begins, then 300 ms for the new "
                    "page) was"},
         ShavedCase{"StartByte", Session::Backup, Pause::StartByte, std::nullopt,
-                   "Backup monitor: the start byte came", "pause of 1 ms before it was"},
+                   "Backup monitor: the start byte was sent before 53h",
+                   "pause of 1 ms before it was"},
         ShavedCase{"RestoreStart", Session::Backup, Pause::RestoreStart, std::nullopt,
-                   "Backup monitor: the first byte of restore group 0 came",
+                   "Backup monitor: the first byte of restore group 0 was sent before 72h",
                    "pause of 1 ms before it was"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -385,36 +390,52 @@ TEST(PauseSentences, NameThePauseAndItsShortfallFromJustUnderItsLength) {
         const char* names;
     };
     const Case cases[] = {
-        {{PausePoint::Stage1}, 1, "ROM loader: the stage-1 image came"},
-        {{PausePoint::Stage2}, 1, "Stage-1 loader: the stage-2 image came"},
-        {{PausePoint::LoaderFrame, 3}, 1, "Stage-2 loader: frame 3 came"},
-        {{PausePoint::LoaderFrame, 3, true}, 201, "frame 3, an extended address frame, came"},
-        {{PausePoint::Unprotect}, 1, "Flash monitor: the unprotect command came"},
-        {{PausePoint::EraseCommand, 10}, 1, "the erase command of sector 10 came"},
-        {{PausePoint::EraseCommand, 11}, 500, "the erase command of sector 11 came"},
-        {{PausePoint::EraseCommand, 12}, 1, "the erase command of sector 12 came"},
-        {{PausePoint::WriteFrame, 0}, 1, "frame 0 of the write came"},
-        {{PausePoint::WriteFrame, 0, true}, 301, "frame 0 of the write, an extended address"},
-        {{PausePoint::WriteFrame, 7, true}, 300, "frame 7 of the write, an extended address"},
-        {{PausePoint::StartByte}, 1, "Backup monitor: the start byte came"},
-        {{PausePoint::RestoreGroup, 0}, 1, "the first byte of restore group 0 came"},
+        {{PausePoint::Stage1}, 1, "ROM loader: the stage-1 image"},
+        {{PausePoint::Stage2}, 1, "Stage-1 loader: the stage-2 image"},
+        {{PausePoint::LoaderFrame, 3}, 1, "Stage-2 loader: frame 3"},
+        {{PausePoint::LoaderFrame, 3, true}, 201, "frame 3, an extended address frame,"},
+        {{PausePoint::Unprotect}, 1, "Flash monitor: the unprotect command"},
+        {{PausePoint::EraseCommand, 10}, 1, "the erase command of sector 10"},
+        {{PausePoint::EraseCommand, 11}, 500, "the erase command of sector 11"},
+        {{PausePoint::EraseCommand, 12}, 1, "the erase command of sector 12"},
+        {{PausePoint::WriteFrame, 0}, 1, "frame 0 of the write"},
+        {{PausePoint::WriteFrame, 0, true},
+         301,
+         "frame 0 of the write, an extended address frame,"},
+        {{PausePoint::WriteFrame, 7, true},
+         300,
+         "frame 7 of the write, an extended address frame,"},
+        {{PausePoint::StartByte}, 1, "Backup monitor: the start byte"},
+        {{PausePoint::RestoreGroup, 0}, 1, "the first byte of restore group 0"},
     };
     for (const Case& c : cases) {
         const std::chrono::nanoseconds pause = std::chrono::milliseconds(c.pauseMs);
-        EXPECT_FALSE(cutShortPause(c.before, 0x8A, pause).has_value()) << c.names;
-        const std::optional<std::string> sentence = cutShortPause(c.before, 0x8A, pause - 250us);
-        ASSERT_TRUE(sentence.has_value()) << c.names;
-        EXPECT_NE(sentence->find(c.names), std::string::npos) << *sentence;
-        EXPECT_NE(sentence->find(" after 8Ah reached the PC; the PC's pause of " +
-                                 std::to_string(c.pauseMs) + " ms before it"),
+        const std::string pauseText =
+            "; the PC's pause of " + std::to_string(c.pauseMs) + " ms before it";
+        EXPECT_FALSE(cutShortPause(c.before, 0x8A, pause, false).has_value()) << c.names;
+
+        const std::optional<std::string> late = cutShortPause(c.before, 0x8A, pause - 250us, false);
+        ASSERT_TRUE(late.has_value()) << c.names;
+        EXPECT_NE(late->find(std::string(c.names) + " came "), std::string::npos) << *late;
+        EXPECT_NE(late->find(" ms after 8Ah reached the PC" + pauseText), std::string::npos)
+            << *late;
+        EXPECT_NE(late->find("was cut short by 0.25 ms."), std::string::npos) << *late;
+
+        // Already waiting as the answer went out: however long the simulator took to read it.
+        const std::optional<std::string> ahead = cutShortPause(c.before, 0x8A, 5s, true);
+        ASSERT_TRUE(ahead.has_value()) << c.names;
+        EXPECT_NE(
+            ahead->find(std::string(c.names) + " was sent before 8Ah reached the PC" + pauseText),
+            std::string::npos)
+            << *ahead;
+        EXPECT_NE(ahead->find("was cut short by " + std::to_string(c.pauseMs) + " ms, all of it."),
                   std::string::npos)
-            << *sentence;
-        EXPECT_NE(sentence->find("was cut short by 0.25 ms."), std::string::npos) << *sentence;
+            << *ahead;
     }
     // A data frame of the write follows the previous reply at once, and so does a restore group
-    // after the first: no pause to cut short.
-    EXPECT_FALSE(cutShortPause({PausePoint::WriteFrame, 7}, 0x8A, 0ns).has_value());
-    EXPECT_FALSE(cutShortPause({PausePoint::RestoreGroup, 1}, 0x8A, 0ns).has_value());
+    // after the first: no pause to cut short, even sent before the answer.
+    EXPECT_FALSE(cutShortPause({PausePoint::WriteFrame, 7}, 0x8A, 0ns, true).has_value());
+    EXPECT_FALSE(cutShortPause({PausePoint::RestoreGroup, 1}, 0x8A, 0ns, true).has_value());
 }
 
 }  // namespace
