@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "simulator/sample_files.h"
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_line_selectors.h"
 #include "windows_common/qt_message_boxes.h"
@@ -209,9 +210,10 @@ TEST_F(FlashWindowTest, ClosingTheWindowByAnyMeansClosesThePort) {
     EXPECT_FALSE(again.port().isOpen());
 }
 
-// COM1 is a line with nobody at the other end: a run waits a second for the instrument's
-// identification byte, which is long enough to try the window while it lasts.
+// COM1 is a line with nobody at the other end: a run with sound files waits a second for the
+// instrument's identification byte, which is long enough to try the window while it lasts.
 TEST_F(FlashWindowTest, EnterStartsTheRunAndTheWindowTakesNoInputWhileItLasts) {
+    sim::writeSampleFiles(bench.folder());
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }, 2000));
     // Enter on a control that does not use it presses "Transfert Flash".
@@ -245,6 +247,7 @@ TEST_F(FlashWindowTest, EnterStartsTheRunAndTheWindowTakesNoInputWhileItLasts) {
 
 TEST(FlashWindowFailure, TheFailureBoxIsModalAndHoldsTheRunUntilAnswered) {
     WindowBench bench;
+    sim::writeSampleFiles(bench.folder());
     int sounds = 0;
     QtMessageBoxes operatorBoxes(QStringLiteral("telechargement"), [&] { ++sounds; });
     FlashWindow window(operatorBoxes);
