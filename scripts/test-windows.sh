@@ -3,14 +3,17 @@
 # a Wine prefix of their own:
 #   - the serial port through the Windows backend (tests/wine/win32_serial_port_tests.exe),
 #     against tests/wine/serial_line_peer on a pseudo-terminal that Wine maps to COM1 and COM12;
-#   - the layers' unit tests that need no port (tests/wine/<layer>_tests.exe).
+#   - the layers' unit tests that need no port (tests/wine/<layer>_tests.exe);
+#   - kl720.exe against the simulator, once the console program is in the tree: one flash run per
+#     download type, a backup and a restore, the main failures (tests/wine/kl720_exe_tests, a
+#     Linux program that starts kl720.exe under Wine as the console tests start kl720).
 # Installs what it needs when it is missing (Debian 12: Wine, the cross compiler). Ends with the
 # line "N passed, M failed, K skipped", counting test cases; exits 1 when any failed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 windows_build=${KL720_WINDOWS_BUILD_DIR:-$root/build-windows}
-# The Linux end of the serial line is a native program.
+# The Linux ends of the lines (the test peer, the simulator) are native programs.
 native_build=${KL720_WINE_PEER_BUILD_DIR:-$root/build-windows-peer}
 
 # shellcheck source=scripts/install_packages.sh
@@ -22,7 +25,12 @@ KL720_WINDOWS_BUILD_DIR=$windows_build "$root/scripts/build-windows.sh"
 
 cmake -S "$root" -B "$native_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL720_WITH_WINDOWS=OFF \
     -DKL720_WITH_CONSOLE=OFF >/dev/null
-cmake --build "$native_build" -j"$(nproc)" --target serial_line_peer
+kl720_exe=$windows_build/console/kl720.exe
+native_targets=(serial_line_peer)
+if [ -f "$kl720_exe" ]; then
+    native_targets+=(kl720_exe_tests)
+fi
+cmake --build "$native_build" -j"$(nproc)" --target "${native_targets[@]}"
 
 # Debian's 64-bit Wine alone (package wine64) leaves its programs in /usr/lib/wine.
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
@@ -57,18 +65,20 @@ map_ports() {
     done
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w
+    # One server for all the runs that follow, apart from the tests' own output streams.
+    "$wineserver" -p >/dev/null 2>&1
 }
 
 passed=0
 failed=0
 skipped=0
-# Runs one GoogleTest program under Wine and adds its cases to the counts. A program that ends
-# without its summary, or fails without a failed case, counts as one failed case.
+# Runs one GoogleTest program (the command after the name) and adds its cases to the counts. A
+# program that ends without its summary, or fails without a failed case, counts as one failed case.
 run_tests() {
-    local name=$1 program=$2
-    shift 2
+    local name=$1
+    shift
     local log=$logs/$name.log status=0
-    timeout 900 "$wine" "$program" --gtest_brief=1 "$@" >"$log" 2>&1 || status=$?
+    timeout 900 "$@" --gtest_brief=1 >"$log" 2>&1 || status=$?
     tr -d '\r' <"$log" >"$log.txt"
     local ran p s f
     ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log.txt")
@@ -110,7 +120,7 @@ case $peer_device in
         ;;
 esac
 map_ports "$peer_device" COM1 COM12
-run_tests serial_port "$windows_build/tests/wine/win32_serial_port_tests.exe"
+run_tests serial_port "$wine" "$windows_build/tests/wine/win32_serial_port_tests.exe"
 kill "$peer_pid" 2>/dev/null || true
 wait "$peer_pid" 2>/dev/null || true
 peer_pid=""
@@ -123,9 +133,22 @@ linux_only+=":ImageFileWriterTest.TheNewImageKeepsTheAccessOfThePreviousOne"
 for layer in settings link display flashloader backuptool; do
     program=$windows_build/tests/wine/${layer}_tests.exe
     if [ -f "$program" ]; then
-        run_tests "$layer" "$program" --gtest_filter="-$linux_only"
+        run_tests "$layer" "$wine" "$program" --gtest_filter="-$linux_only"
     fi
 done
+
+# kl720.exe against the simulator. Each test's simulator links its line as COM1 in the test's
+# working folder; Wine's COM1 is a link that tests/wine/kl720_under_wine.sh points there.
+if [ -f "$kl720_exe" ]; then
+    line_link=$windows_build/wine-line/COM1
+    mkdir -p "$(dirname "$line_link")"
+    ln -sfn /nonexistent "$line_link"
+    map_ports "$line_link" COM1
+    export KL720_WINE=$wine KL720_EXE=$kl720_exe KL720_WINE_LINE=$line_link
+    run_tests kl720_exe "$native_build/tests/wine/kl720_exe_tests"
+else
+    echo "kl720_exe: no kl720.exe (the console program is not in the tree)"
+fi
 
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
