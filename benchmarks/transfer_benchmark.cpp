@@ -1,7 +1,12 @@
 // Times a backup and a restore at 115200 bit/s against the simulated instrument, paced at the
-// line rate, next to the time the bytes of each exchange need on the wire.
+// line rate, next to the time the bytes of each exchange need on the wire, with the process's
+// processor time over each run. The restore waits for an answer after each of its 512 groups: its
+// bound adds to the wire time 512 turnarounds of the line, one turnaround being what a command's
+// echo (the backup's and the restore's own) takes beyond its two bytes' wire time.
+// transfer_benchmark [pairs]: that many backups, each followed by a restore (5 unless given).
 // TRANSFER_TRACE=prefix keeps the simulator's wire traces as prefix-backup.txt and
 // prefix-restore.txt.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +19,8 @@
 
 #include "backuptool/backup_image.h"
 #include "backuptool/transfer_run.h"
+#include "benchmarks/round_trip_port.h"
+#include "benchmarks/run_cost.h"
 #include "display/line_selectors.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
@@ -27,12 +34,16 @@ using kl720::Gauge;
 constexpr unsigned kBitsPerSecond = 115200;
 constexpr double kBitsPerByte = 11.0;  // start bit, 8 data bits, two stop bits
 
-// Notes when the monitor is loaded, so that the exchange can be timed apart from the loading.
+// Notes when the monitor is loaded, so that the exchange can be timed apart from the loading, and
+// arms the port's round trip there: the exchange's first byte is its command.
 class TimingPanel : public kl720::TransferPanel {
   public:
+    explicit TimingPanel(kl720::bench::RoundTripPort& port) : port_(port) {}
+
     void showBootStatus(std::string_view text, Colour) override {
         if (text == " Opération terminée ") {
             monitorLoaded = Clock::now();
+            port_.arm();
         }
     }
     void showTransferStatus(std::string_view, Colour) override {}
@@ -44,6 +55,9 @@ class TimingPanel : public kl720::TransferPanel {
 
     Clock::time_point monitorLoaded{};
     std::string byteCount;
+
+  private:
+    kl720::bench::RoundTripPort& port_;
 };
 
 class AgreeingBoxes : public kl720::MessageBoxes {
@@ -72,8 +86,9 @@ double wireMs(unsigned bytes) {
 }
 
 struct Timing {
-    double runMs;
+    kl720::bench::RunCost run;
     double exchangeMs;
+    double commandEchoMs;  // the exchange's command byte out and its echo back
 };
 
 // One run against a fresh instrument in `folder`; false when it did not complete.
@@ -90,26 +105,41 @@ bool timeRun(const std::string& folder, bool backup, Timing& timing) {
 
     kl720::SystemTick ticks;
     AgreeingBoxes boxes;
-    TimingPanel panel;
-    kl720::ProgressPair progress(panel);
     const auto ownedPort = kl720::makeSystemSerialPort(ticks, folder);
-    kl720::SerialPort& port = *ownedPort;
+    kl720::bench::RoundTripPort port(*ownedPort);
+    TimingPanel panel(port);
+    kl720::ProgressPair progress(panel);
     port.open(1);
     kl720::configureLine(port, kBitsPerSecond);
     const std::string stage3File = folder + "/Sauv_720.h86";
     const std::string backupFile = folder + "/KL720.sav";
     kl720::TransferRun run{port, panel, boxes, progress, stage3File, backupFile};
 
-    const auto start = Clock::now();
+    const kl720::bench::CostMeter meter;
     backup ? kl720::runBackup(run) : kl720::runRestore(run);
-    const auto end = Clock::now();
-    timing = {milliseconds(end - start), milliseconds(end - panel.monitorLoaded)};
-    return !boxes.failed && panel.byteCount == " 2000";
+    timing.run = meter.cost();
+    timing.exchangeMs = milliseconds(Clock::now() - panel.monitorLoaded);
+    timing.commandEchoMs = port.roundTrip() ? milliseconds(*port.roundTrip()) : 0;
+    return !boxes.failed && panel.byteCount == " 2000" && port.roundTrip();
+}
+
+// The middle value; the upper one of the two in the middle for an even count.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printRun(const char* name, int number, const Timing& timing, unsigned bytes) {
+    std::printf("%-8s %2d %7.0f ms %11.0f ms %9.0f ms %7.0f ms %3.0f %% %9.3f ms\n", name, number,
+                timing.run.wallSeconds * 1000.0, timing.exchangeMs, wireMs(bytes),
+                timing.run.cpuSeconds * 1000.0, timing.run.cpuShare() * 100.0,
+                timing.commandEchoMs);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::string pattern = (std::filesystem::temp_directory_path() / "kl720-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -118,22 +148,56 @@ int main() {
     const std::string folder = pattern;
     kl720::sim::writeSampleFiles(folder);
 
-    Timing backup{};
-    Timing restore{};
-    const bool ok = timeRun(folder, true, backup) && timeRun(folder, false, restore);
-    std::filesystem::remove_all(folder);
-    if (!ok) {
-        return 1;
-    }
     // Backup: 53h out, 53h back, 06h out, 8704 image bytes back. Restore: 72h out, 72h back,
     // then 512 times 16 bytes out and one answer back.
     const unsigned backupBytes = 3 + kl720::kImageBytes;
     const unsigned restoreBytes = 2 + kl720::kImageDataBytes + kl720::kGroupCount;
-    std::printf("at %u bit/s, 11 bits per byte\n", kBitsPerSecond);
-    std::printf("%-8s %10s %14s %12s\n", "run", "whole run", "exchange only", "wire time");
-    std::printf("%-8s %7.0f ms %11.0f ms %9.0f ms\n", "backup", backup.runMs, backup.exchangeMs,
-                wireMs(backupBytes));
-    std::printf("%-8s %7.0f ms %11.0f ms %9.0f ms\n", "restore", restore.runMs, restore.exchangeMs,
-                wireMs(restoreBytes));
+    std::printf("at %u bit/s, 11 bits per byte; %d backups, each followed by a restore\n",
+                kBitsPerSecond, pairs);
+    std::printf("%-11s %10s %14s %12s %14s %12s\n", "run", "whole run", "exchange only",
+                "wire time", "processor", "cmd echo");
+    std::vector<double> backupMs;
+    std::vector<double> restoreMs;
+    std::vector<double> echoMs;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    for (int i = 1; i <= pairs; ++i) {
+        Timing backup{};
+        Timing restore{};
+        if (!timeRun(folder, true, backup) || !timeRun(folder, false, restore)) {
+            std::filesystem::remove_all(folder);
+            return 1;
+        }
+        printRun("backup", i, backup, backupBytes);
+        printRun("restore", i, restore, restoreBytes);
+        backupMs.push_back(backup.exchangeMs);
+        restoreMs.push_back(restore.exchangeMs);
+        echoMs.push_back(backup.commandEchoMs);
+        echoMs.push_back(restore.commandEchoMs);
+        for (const Timing& timing : {backup, restore}) {
+            cpuSeconds += timing.run.cpuSeconds;
+            wallSeconds += timing.run.wallSeconds;
+        }
+    }
+    std::filesystem::remove_all(folder);
+
+    std::printf(
+        "medians: backup exchange %.0f ms (wire %.0f ms), restore exchange %.0f ms (wire "
+        "%.0f ms); processor %.0f %% of the wall time over all runs\n",
+        median(backupMs), wireMs(backupBytes), median(restoreMs), wireMs(restoreBytes),
+        cpuSeconds / wallSeconds * 100.0);
+    // A command's two bytes are on the wire for part of its echo; the rest is the turnaround that
+    // each restore group's answer waits for as well.
+    const double turnaroundMs = median(echoMs) - wireMs(2);
+    const double restoreBoundMs = wireMs(restoreBytes) + kl720::kGroupCount * turnaroundMs;
+    std::printf(
+        "one turnaround: median command echo %.3f ms of %zu, less its 2 bytes on the wire "
+        "(%.3f ms): %.3f ms\n",
+        median(echoMs), echoMs.size(), wireMs(2), turnaroundMs);
+    std::printf(
+        "restore: exchange %.0f ms <= wire %.0f ms + %u turnarounds %.0f ms = %.0f ms? "
+        "ratio %.3f (bound 1.05)\n",
+        median(restoreMs), wireMs(restoreBytes), kl720::kGroupCount,
+        kl720::kGroupCount * turnaroundMs, restoreBoundMs, median(restoreMs) / restoreBoundMs);
     return 0;
 }
