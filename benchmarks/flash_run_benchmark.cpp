@@ -1,14 +1,20 @@
 // flash_run_benchmark [runs]: a whole "Fabrication" run of the generated application file at
 // 115200 bit/s against the simulated instrument, next to what the wire and the protocol's own
-// pauses need. FLASH_RUN_TRACE=path keeps the simulator's wire trace of the last run.
+// pauses need; the same run through the flash terminal's window, turn about with the headless one;
+// and the headless run behind a USB adapter's latency. Each run's wall time comes with the
+// process's processor time over it. FLASH_RUN_TRACE=path keeps the simulator's wire trace of the
+// last headless run.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "benchmarks/run_cost.h"
 #include "display/line_selectors.h"
 #include "flashloader/flash_run.h"
 #include "link/hex_record_reader.h"
@@ -16,17 +22,19 @@
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 
+#ifdef KL720_BENCH_WINDOW
+#include "benchmarks/flash_window_runs.h"
+#endif
+
 namespace {
 
 using namespace kl720;
+using bench::CostMeter;
+using bench::RunCost;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kBitsPerSecond = 115200;
 constexpr double kBitsPerByte = 11.0;  // start bit, 8 data bits, two stop bits
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Shows nothing; keeps the time of each status change so that the phases can be told apart.
 class TimingPanel : public FlashPanel {
@@ -99,10 +107,190 @@ double wireSeconds(std::size_t bytes) {
     return bytes * kBitsPerByte / kBitsPerSecond;
 }
 
+// What the run needs: the wire time and the pauses the protocol makes, from the two files.
+struct Floor {
+    FileTraffic monitor;
+    FileTraffic app;
+    std::size_t toInstrument = 0;
+    std::size_t fromInstrument = 0;
+    double wire = 0;
+    std::size_t onePauses = 0;
+    std::size_t pauseCount = 0;
+    double pausesMs = 0;
+    double overlappingMs = 0;
+
+    double seconds() const { return wire + (pausesMs - overlappingMs) / 1000.0; }
+};
+
+Floor floorOf(const std::string& stage3, const std::string& application) {
+    Floor f;
+    f.monitor = trafficOf(stage3);
+    f.app = trafficOf(application);
+    // Every application record falls into the flash, so "Fabrication" sends them all.
+    f.toInstrument = 1 + 32 + 172 + f.monitor.frameBytes + 1 + 19 + f.app.frameBytes;
+    f.fromInstrument = 3 + f.monitor.frames + 19 + 1 + 19 + (f.app.frames - f.app.endRecords);
+    f.wire = wireSeconds(f.toInstrument) + wireSeconds(f.fromInstrument);
+    // Pauses the run itself makes: 50 ms before the drain and one read time-out of silence to end
+    // it; 1 ms before each stage image, monitor frame, unprotect, erase command and written frame,
+    // and before the write phase; 200 ms per page record of the monitor and 300 ms per page record
+    // of the application; 500 ms before sector 11. A pause ends once more than its length has
+    // passed on the 1 ms tick, so each one may last up to 1 ms longer.
+    f.onePauses = 2 + f.monitor.frames + 1 + 18 + 1 + (f.app.frames - f.app.endRecords);
+    f.pauseCount = 1 + f.onePauses + 1 + f.monitor.pageRecords + f.app.pageRecords;
+    f.pausesMs = 50 + 40 + static_cast<double>(f.onePauses) + 500 +
+                 200.0 * static_cast<double>(f.monitor.pageRecords) +
+                 300.0 * static_cast<double>(f.app.pageRecords);
+    // The 1 ms after a written frame runs while that frame is still on the wire.
+    f.overlappingMs = static_cast<double>(f.app.frames - f.app.endRecords);
+    return f;
+}
+
+void printFloor(const Floor& f, const sim::InstrumentConfig& config) {
+    std::printf("Fabrication run of KL760.h86 at %u bit/s against the simulator\n", kBitsPerSecond);
+    std::printf(
+        "  monitor file: %zu frames (%zu page records), application: %zu frames (%zu page "
+        "records)\n",
+        f.monitor.frames, f.monitor.pageRecords, f.app.frames, f.app.pageRecords);
+    std::printf("  wire: %zu bytes to the instrument, %zu back: %.3f s\n", f.toInstrument,
+                f.fromInstrument, f.wire);
+    std::printf(
+        "  pauses the protocol requires: %.3f s (%zu pauses, each up to 1 ms longer on the "
+        "tick: up to %.3f s)\n",
+        f.pausesMs / 1000.0, f.pauseCount,
+        (f.pausesMs + static_cast<double>(f.pauseCount)) / 1000.0);
+    std::printf("  simulated erase time: %u ms per sector, %u ms for sector 11: %.3f s\n",
+                config.eraseMs, config.eraseMsSector11,
+                (18 * config.eraseMs + config.eraseMsSector11) / 1000.0);
+    std::printf(
+        "  wire + pauses: %.3f s; %.3f s of the pauses (1 ms after each written frame) "
+        "overlap that frame's wire time: %.3f s without them\n",
+        f.wire + f.pausesMs / 1000.0, f.overlappingMs / 1000.0, f.seconds());
+}
+
+void printCost(const RunCost& cost) {
+    std::printf("%.3f s, processor %.3f s (%.0f %%)", cost.wallSeconds, cost.cpuSeconds,
+                cost.cpuShare() * 100.0);
+}
+
+// The phases of a headless run, from the status changes it showed.
+void printPhases(const TimingPanel& panel, Clock::time_point start) {
+    const std::pair<const char*, const char*> phases[] = {
+        {"handshake", " Phase 3: envoi du fichier "},
+        {"monitor loading", " Opération terminée "},
+        {"protection and unprotect", " Effacement en cours "},
+        {"erase", " Ecriture en cours "},
+        {"write", " Ecriture terminée "},
+    };
+    Clock::time_point from = start;
+    for (const auto& [name, endMark] : phases) {
+        for (const auto& [text, when] : panel.marks) {
+            if (text == endMark) {
+                std::printf(" %s %.3f s", name, std::chrono::duration<double>(when - from).count());
+                from = when;
+            }
+        }
+    }
+}
+
+// One run with the port opened and set as the window would; nothing when it did not complete.
+std::optional<RunCost> headlessRun(const std::string& folder, const sim::InstrumentConfig& config,
+                                   const std::string& stage3, const std::string& application,
+                                   bool showPhases) {
+    sim::Instrument instrument(config);
+    instrument.linkAsPort(folder, 1);
+    instrument.start();
+    SystemTick ticks;
+    CountingBoxes boxes;
+    TimingPanel panel;
+    ProgressPair progress(panel);
+    ProtectionTable table{};
+    const auto ownedPort = makeSystemSerialPort(ticks, folder);
+    SerialPort& port = *ownedPort;
+    port.open(1);
+    configureLine(port, kBitsPerSecond);
+    FlashRun run{port, panel, boxes, progress, table, stage3, application};
+
+    const CostMeter meter;
+    runFlashProgramming(run);
+    const RunCost cost = meter.cost();
+    // A simulator that the machine starves for more than one read time-out misses a frame reply;
+    // such a run says nothing about the run's own speed.
+    if (boxes.shown != 0 || !instrument.violations().empty()) {
+        std::printf("did not complete (%.3f s)", cost.wallSeconds);
+        return std::nullopt;
+    }
+    printCost(cost);
+    if (showPhases) {
+        std::printf(":");
+        printPhases(panel, meter.started());
+    }
+    return cost;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The completed runs of one kind.
+struct Series {
+    explicit Series(const char* seriesName) : name(seriesName) {}
+
+    const char* name;
+    std::vector<RunCost> costs;
+    int failed = 0;
+
+    void take(const std::optional<RunCost>& cost) {
+        std::printf("\n");
+        if (cost) {
+            costs.push_back(*cost);
+        } else {
+            ++failed;
+        }
+    }
+
+    double medianSeconds() const {
+        std::vector<double> walls;
+        for (const RunCost& cost : costs) {
+            walls.push_back(cost.wallSeconds);
+        }
+        return median(walls);
+    }
+
+    // Processor time over wall time, all completed runs together.
+    double cpuShare() const {
+        double cpu = 0;
+        double wall = 0;
+        for (const RunCost& cost : costs) {
+            cpu += cost.cpuSeconds;
+            wall += cost.wallSeconds;
+        }
+        return wall > 0 ? cpu / wall : 0;
+    }
+
+    // False when no run completed.
+    bool summarize(double floorSeconds) const {
+        if (costs.empty()) {
+            std::printf("  %s: no run completed\n", name);
+            return false;
+        }
+        const double seconds = medianSeconds();
+        std::printf(
+            "  %s: median of %zu completed runs (%d did not complete): %.3f s, %+.3f s (%+.1f %%) "
+            "over wire + the pauses that cannot overlap it; processor %.0f %% of the wall time\n",
+            name, costs.size(), failed, seconds, seconds - floorSeconds,
+            (seconds / floorSeconds - 1.0) * 100.0, cpuShare() * 100.0);
+        return true;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+#ifdef KL720_BENCH_WINDOW
+    bench::FlashWindowRuns windowRuns(argc, argv);
+#endif
     const std::string folder =
         (std::filesystem::temp_directory_path() / "flash_run_benchmark").string();
     std::filesystem::remove_all(folder);
@@ -111,112 +299,70 @@ int main(int argc, char** argv) {
     const std::string stage3 = folder + "/bootstra.h86";
     const std::string application = folder + "/KL760.h86";
 
-    const FileTraffic monitor = trafficOf(stage3);
-    const FileTraffic app = trafficOf(application);
-    // Every application record falls into the flash, so "Fabrication" sends them all.
-    const std::size_t toInstrument = 1 + 32 + 172 + monitor.frameBytes + 1 + 19 + app.frameBytes;
-    const std::size_t fromInstrument =
-        3 + monitor.frames + 19 + 1 + 19 + (app.frames - app.endRecords);
-    const double wire = wireSeconds(toInstrument) + wireSeconds(fromInstrument);
-    // Pauses the run itself makes: 50 ms before the drain and one read time-out of silence to end
-    // it; 1 ms before each stage image, monitor frame, unprotect, erase command and written frame,
-    // and before the write phase; 200 ms per page record of the monitor and 300 ms per page record
-    // of the application; 500 ms before sector 11. A pause ends once more than its length has
-    // passed on the 1 ms tick, so each one may last up to 1 ms longer.
-    const std::size_t onePauses = 2 + monitor.frames + 1 + 18 + 1 + (app.frames - app.endRecords);
-    const std::size_t pauseCount = 1 + onePauses + 1 + monitor.pageRecords + app.pageRecords;
-    const double pausesMs =
-        50 + 40 + onePauses + 500 + 200.0 * monitor.pageRecords + 300.0 * app.pageRecords;
-
     sim::InstrumentConfig config;
     config.flashImagePath = folder + "/flash.bin";
     config.paceAtLineRate = true;
-    if (const char* trace = std::getenv("FLASH_RUN_TRACE")) {
-        config.tracePath = trace;  // the simulator's wire trace, to see where the time goes
-    }
+    const Floor floor = floorOf(stage3, application);
+    printFloor(floor, config);
 
-    std::printf("Fabrication run of KL760.h86 at %u bit/s against the simulator\n", kBitsPerSecond);
-    std::printf(
-        "  monitor file: %zu frames (%zu page records), application: %zu frames (%zu page "
-        "records)\n",
-        monitor.frames, monitor.pageRecords, app.frames, app.pageRecords);
-    std::printf("  wire: %zu bytes to the instrument, %zu back: %.3f s\n", toInstrument,
-                fromInstrument, wire);
-    std::printf(
-        "  pauses the protocol requires: %.3f s (%zu pauses, each up to 1 ms longer on the "
-        "tick: up to %.3f s)\n",
-        pausesMs / 1000.0, pauseCount, (pausesMs + pauseCount) / 1000.0);
-    std::printf("  simulated erase time: %u ms per sector, %u ms for sector 11: %.3f s\n",
-                config.eraseMs, config.eraseMsSector11,
-                (18 * config.eraseMs + config.eraseMsSector11) / 1000.0);
-    // The 1 ms after a written frame runs while that frame is still on the wire.
-    const double overlappingMs = static_cast<double>(app.frames - app.endRecords);
-    std::printf(
-        "  wire + pauses: %.3f s; %.3f s of the pauses (1 ms after each written frame) "
-        "overlap that frame's wire time: %.3f s without them\n",
-        wire + pausesMs / 1000.0, overlappingMs / 1000.0,
-        wire + (pausesMs - overlappingMs) / 1000.0);
-
-    std::vector<double> totals;
-    int failed = 0;
+    Series headless("headless");
+#ifdef KL720_BENCH_WINDOW
+    Series window("window");
+    // Each window run against the headless run just before it, so that a change in the machine's
+    // load between runs weighs less.
+    std::vector<double> pairedRatios;
+#endif
     for (int i = 0; i < runs; ++i) {
-        sim::Instrument instrument(config);
-        instrument.linkAsPort(folder, 1);
-        instrument.start();
-        SystemTick ticks;
-        CountingBoxes boxes;
-        TimingPanel panel;
-        ProgressPair progress(panel);
-        ProtectionTable table{};
-        const auto ownedPort = makeSystemSerialPort(ticks, folder);
-        SerialPort& port = *ownedPort;
-        port.open(1);
-        configureLine(port, kBitsPerSecond);
-        FlashRun run{port, panel, boxes, progress, table, stage3, application};
+        sim::InstrumentConfig traced = config;
+        if (const char* trace = std::getenv("FLASH_RUN_TRACE")) {
+            traced.tracePath = trace;  // the simulator's wire trace, to see where the time goes
+        }
+        std::printf("  headless run %d: ", i + 1);
+        const auto headlessCost = headlessRun(folder, traced, stage3, application, true);
+        headless.take(headlessCost);
+#ifdef KL720_BENCH_WINDOW
+        std::printf("  window run %d: ", i + 1);
+        const auto windowCost = windowRuns.run(folder, config);
+        if (windowCost) {
+            printCost(*windowCost);
+        } else {
+            std::printf("did not complete");
+        }
+        window.take(windowCost);
+        if (headlessCost && windowCost) {
+            pairedRatios.push_back(windowCost->wallSeconds / headlessCost->wallSeconds);
+        }
+#endif
+    }
 
-        const auto start = Clock::now();
-        runFlashProgramming(run);
-        const double total = secondsSince(start);
-        if (boxes.shown != 0 || !instrument.violations().empty()) {
-            // A simulator that the machine starves for more than one read time-out misses a
-            // frame reply; such a run says nothing about the run's own speed.
-            std::printf("  run %d: did not complete (%.3f s)\n", i + 1, total);
-            ++failed;
-            continue;
+    // A USB serial adapter between the instrument and the PC hands the instrument's bytes over
+    // on a grid: 16 ms on common adapters, 1 ms once set to low latency.
+    std::vector<Series> latencies;
+    for (const unsigned latencyMs : {16u, 1u}) {
+        sim::InstrumentConfig behindAdapter = config;
+        behindAdapter.adapterLatencyMs = latencyMs;
+        latencies.emplace_back(latencyMs == 16 ? "headless, adapter latency 16 ms"
+                                               : "headless, adapter latency 1 ms");
+        for (int i = 0; i < runs; ++i) {
+            std::printf("  headless run %d behind a %u ms adapter: ", i + 1, latencyMs);
+            latencies.back().take(headlessRun(folder, behindAdapter, stage3, application, false));
         }
-        totals.push_back(total);
-        std::printf("  run %d: %.3f s:", i + 1, total);
-        const std::pair<const char*, const char*> phases[] = {
-            {"handshake", " Phase 3: envoi du fichier "},
-            {"monitor loading", " Opération terminée "},
-            {"protection and unprotect", " Effacement en cours "},
-            {"erase", " Ecriture en cours "},
-            {"write", " Ecriture terminée "},
-        };
-        Clock::time_point from = start;
-        for (const auto& [name, endMark] : phases) {
-            for (const auto& [text, when] : panel.marks) {
-                if (text == endMark) {
-                    std::printf(" %s %.3f s", name,
-                                std::chrono::duration<double>(when - from).count());
-                    from = when;
-                }
-            }
-        }
-        std::printf("\n");
     }
-    if (totals.empty()) {
-        std::printf("  no run completed\n");
-        std::filesystem::remove_all(folder);
-        return 1;
-    }
-    std::sort(totals.begin(), totals.end());
-    const double median = totals[totals.size() / 2];
-    const double floor = wire + (pausesMs - overlappingMs) / 1000.0;
-    std::printf(
-        "  median of %zu completed runs (%d did not complete): %.3f s, %+.3f s (%+.1f %%) "
-        "over wire + the pauses that cannot overlap it\n",
-        totals.size(), failed, median, median - floor, (median / floor - 1.0) * 100.0);
     std::filesystem::remove_all(folder);
-    return 0;
+
+    const bool completed = headless.summarize(floor.seconds());
+#ifdef KL720_BENCH_WINDOW
+    if (window.summarize(floor.seconds()) && !pairedRatios.empty()) {
+        std::printf(
+            "  window / headless: %.3f, median of %zu runs each against the headless run before "
+            "it (bound 1.02); window processor share %.0f %% (bound 50 %%)\n",
+            median(pairedRatios), pairedRatios.size(), window.cpuShare() * 100.0);
+    }
+#else
+    std::printf("  window: not built\n");
+#endif
+    for (const Series& series : latencies) {
+        series.summarize(floor.seconds());
+    }
+    return completed ? 0 : 1;
 }
