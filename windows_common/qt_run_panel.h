@@ -4,13 +4,15 @@
 #include <QProgressBar>
 
 #include "display/run_panel.h"
+#include "windows_common/display_queue.h"
 #include "windows_common/form_controls.h"
 
 namespace kl720::gui {
 
 // The status labels, gauges and selectors that every run shows. Each call may come from the
-// run's worker thread; it is carried out on the GUI thread and the control is repainted before
-// the call returns.
+// run's worker thread and returns at once: the change goes through the window's display queue.
+// Every status is painted before the next one replaces it; a gauge passes through every
+// percentage it is given and is painted at its newest with the next frame.
 class QtRunPanel : public virtual RunPanel {
   public:
     struct Controls {
@@ -22,7 +24,7 @@ class QtRunPanel : public virtual RunPanel {
         QComboBox* speed;
     };
 
-    explicit QtRunPanel(Controls controls) : controls_(controls) {}
+    QtRunPanel(Controls controls, DisplayQueue& display) : controls_(controls), display_(display) {}
 
     void showBootStatus(std::string_view text, Colour background) override;
     void showTransferStatus(std::string_view text, Colour background) override;
@@ -31,10 +33,12 @@ class QtRunPanel : public virtual RunPanel {
     void setSpeedSelectorEnabled(bool enabled) override;
 
   protected:
-    static void showStatus(FormLabel& label, std::string_view text, Colour background);
+    void showStatus(FormLabel& label, std::string_view text, Colour background);
+    DisplayQueue& display() { return display_; }
 
   private:
     Controls controls_;
+    DisplayQueue& display_;
 };
 
 QString toQString(std::string_view text);

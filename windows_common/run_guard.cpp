@@ -41,8 +41,8 @@ bool insideDialog(QObject* watched) {
 
 }  // namespace
 
-RunGuard::RunGuard(QWidget& window, MessageBoxes& reports)
-    : QObject(&window), window_(window), reports_(reports) {
+RunGuard::RunGuard(QWidget& window, MessageBoxes& reports, DisplayQueue& display)
+    : QObject(&window), window_(window), reports_(reports), display_(display) {
     qApp->installEventFilter(this);
 }
 
@@ -69,6 +69,7 @@ void RunGuard::start(std::function<void()> run) {
         }
     });
     connect(worker_, &QThread::finished, this, [this] { runEnded(); });
+    display_.startFrames();
     worker_->start();
 }
 
@@ -80,6 +81,7 @@ void RunGuard::waitForRunEnd() {
 
 void RunGuard::runEnded() {
     worker_->wait();
+    display_.stopFrames();
     delete worker_;
     worker_ = nullptr;
     for (const auto& callback : endCallbacks_) {

@@ -10,10 +10,10 @@ namespace kl720::gui {
 
 ServiceWindow::ServiceWindow(MessageBoxes& boxes, Program program, QSize outerSize)
     : boxes_(boxes),
-      runBoxes_(boxes),
+      runBoxes_(boxes, display_),
       program_(program),
       outerSize_(outerSize),
-      guard_(new RunGuard(*this, runBoxes_)) {}
+      guard_(new RunGuard(*this, runBoxes_, display_)) {}
 
 void ServiceWindow::startUp(const ServiceControls& controls) {
     controls_ = controls;

@@ -14,6 +14,7 @@
 #include "link/tick.h"
 #include "settings/standard_error.h"
 #include "settings/working_files.h"
+#include "windows_common/display_queue.h"
 #include "windows_common/file_choice.h"
 #include "windows_common/form_controls.h"
 #include "windows_common/gui_thread_boxes.h"
@@ -68,6 +69,8 @@ class ServiceWindow : public QMainWindow {
     SerialPort& serialPort() { return *port_; }
     // The boxes a run's worker thread may call.
     MessageBoxes& runBoxes() { return runBoxes_; }
+    // What carries a run's display changes to this window's controls.
+    DisplayQueue& display() { return display_; }
     const WorkingFiles& files() const { return files_; }
     const LineSelectors& selectors() const { return *selectors_; }
     const std::string& rememberedFile() const { return rememberedFile_; }
@@ -79,6 +82,7 @@ class ServiceWindow : public QMainWindow {
     void openRememberedLine();
 
     MessageBoxes& boxes_;
+    DisplayQueue display_;
     GuiThreadBoxes runBoxes_;
     SystemTick ticks_;
     Program program_;

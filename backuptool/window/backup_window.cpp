@@ -11,7 +11,7 @@ constexpr QSize kOuterSize{812, 558};
 BackupWindow::BackupWindow(MessageBoxes& boxes)
     : ServiceWindow(boxes, Program::BackupTool, kOuterSize),
       form_(buildBackupForm(*this)),
-      panel_(form_),
+      panel_(form_, display()),
       progress_(panel_) {
     connectHandlers();
     FormCreate();

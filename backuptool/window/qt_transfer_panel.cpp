@@ -1,25 +1,23 @@
 #include "backuptool/window/qt_transfer_panel.h"
 
-#include "windows_common/gui_thread.h"
-
 namespace kl720::gui {
 
-QtTransferPanel::QtTransferPanel(const BackupForm& form)
+QtTransferPanel::QtTransferPanel(const BackupForm& form, DisplayQueue& display)
     : QtRunPanel({form.Lb_etat_boot, form.Lb_etat_flash, form.Gauge1, form.Gauge2, form.Port,
-                  form.Vitesse}),
+                  form.Vitesse},
+                 display),
       form_(form) {}
 
 void QtTransferPanel::showByteCount(std::string_view text) {
-    const QString shown = toQString(text);
-    onGuiThread([&] {
-        form_.Lb_adresse_ecrit0->showText(shown);
-        form_.Lb_adresse_ecrit0->repaint();
-    });
+    FormLabel& label = *form_.Lb_adresse_ecrit0;
+    display().post(label, Painting::Newest,
+                   [&label, shown = toQString(text)] { label.showText(shown); });
 }
 
 void QtTransferPanel::showTrace(std::string_view text) {
-    const QString shown = toQString(text);
-    onGuiThread([&] { form_.Edit1->setText(shown); });
+    QLineEdit& trace = *form_.Edit1;
+    display().post(trace, Painting::Newest,
+                   [&trace, shown = toQString(text)] { trace.setText(shown); });
 }
 
 }  // namespace kl720::gui

@@ -21,7 +21,7 @@ QString fromUtf8(std::string_view text) {
 FlashWindow::FlashWindow(MessageBoxes& boxes)
     : ServiceWindow(boxes, Program::FlashTerminal, kOuterSize),
       form_(buildFlashForm(*this)),
-      panel_(form_),
+      panel_(form_, display()),
       progress_(panel_) {
     connectHandlers();
     FormCreate();

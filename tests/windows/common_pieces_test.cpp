@@ -136,7 +136,8 @@ class ThreadNotingBoxes : public kl720::test::RecordingBoxes {
 TEST(GuiThreadBoxes, AWorkersQuestionIsAskedOnTheGuiThreadAndItsAnswerReturned) {
     ThreadNotingBoxes shown;
     shown.answers = {false};
-    GuiThreadBoxes boxes(shown);
+    DisplayQueue display;
+    GuiThreadBoxes boxes(shown, display);
     auto answer = std::async(std::launch::async, [&] {
         return boxes.question("Voulez-vous continuer?", "ATTENTION: Flash protégée!",
                               QuestionIcon::Error);

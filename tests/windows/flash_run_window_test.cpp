@@ -113,7 +113,18 @@ TEST_F(FlashRunWindowTest, CancelAtTheProtectionQuestionEndsTheRunOnTheProtectio
     config.protectedSectors[5] = true;
     startInstrument();
     bench.boxes.answers = {false};
+    // What the screen showed when the question came up.
+    PaintedTexts flashStates(*window->form().Lb_etat_flash);
+    PaintedTexts sector5(*window->form().Lb_etat_bloc[5]);
+    std::string flashAtQuestion;
+    std::string sector5AtQuestion;
+    bench.boxes.onShown = [&] {
+        flashAtQuestion = flashStates.texts.empty() ? "" : flashStates.texts.back();
+        sector5AtQuestion = sector5.texts.empty() ? "" : sector5.texts.back();
+    };
     runToTheEnd();
+    EXPECT_EQ(flashAtQuestion, " Contrôle de protection ");
+    EXPECT_EQ(sector5AtQuestion, " protégé ");
 
     ASSERT_EQ(bench.boxes.shown.size(), 1u);
     EXPECT_EQ(bench.boxes.shown[0].kind, "question");

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "flashloader/window/qt_flash_panel.h"
 #include "simulator/sample_files.h"
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_line_selectors.h"
@@ -164,6 +165,25 @@ TEST_F(FlashWindowTest, ATypePickAppliesPresetsAndTheEraseSaveChoices) {
     pick(*form.ComboB_choix_appli, QStringLiteral("Client - SAV"));
     EXPECT_EQ(checkedSectors(form), kBaseAndApplication);
     EXPECT_EQ(enabledBoxes(form), 0);
+}
+
+TEST_F(FlashWindowTest, TheRunReadsEachSectorBoxAsItIsWithoutWaitingForTheGuiThread) {
+    DisplayQueue display;
+    QtFlashPanel panel(form, display);
+    pick(*form.ComboB_choix_appli, QStringLiteral("Spécial"));
+    const std::pair<int, bool> cases[] = {{2, true}, {2, false}, {0, false}, {18, true}};
+    for (const auto& [sector, checked] : cases) {
+        form.Chb_wr_bloc[static_cast<std::size_t>(sector)]->setChecked(checked);
+        bool read = !checked;
+        ASSERT_TRUE(endsWithoutTheGuiThread([&] { read = panel.sectorSelected(sector); }));
+        EXPECT_EQ(read, checked) << sector;
+    }
+    // The operator's click reaches the run the same way.
+    QTest::mouseClick(form.Chb_wr_bloc[5], Qt::LeftButton);
+    bool read = true;
+    ASSERT_TRUE(endsWithoutTheGuiThread([&] { read = panel.sectorSelected(5); }));
+    EXPECT_EQ(read, form.Chb_wr_bloc[5]->isChecked());
+    EXPECT_FALSE(read);
 }
 
 TEST_F(FlashWindowTest, ACancelledFileDialogChangesNothing) {

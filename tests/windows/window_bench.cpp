@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 namespace kl720::gui::test {
@@ -55,6 +57,18 @@ bool waitUntil(const std::function<bool()>& done, int limitMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+bool endsWithoutTheGuiThread(const std::function<void()>& work) {
+    auto ended = std::async(std::launch::async, work);
+    const auto over = [&] {
+        return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    if (ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        return true;
+    }
+    waitUntil(over, 60000);
+    return false;
 }
 
 std::string textOf(const QString& text) {

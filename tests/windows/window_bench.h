@@ -74,6 +74,11 @@ class WindowBench {
 // Lets the event loop run until `done` holds or `limitMs` pass; returns whether it held.
 bool waitUntil(const std::function<bool()>& done, int limitMs);
 
+// Runs `work` on a thread of its own while the GUI thread runs no event: true when it ended so,
+// which it cannot when anything in it waits for the GUI thread. When it did not, the event loop
+// runs until it has ended.
+bool endsWithoutTheGuiThread(const std::function<void()>& work);
+
 // The control of `window` named `name`, of kind T; fails the test when there is none.
 template <typename T>
 T* control(QWidget& window, const char* name) {
