@@ -7,6 +7,7 @@
 #include "settings/file_platform.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
+#include "settings/termination_cleanup.h"
 
 namespace kl720 {
 
@@ -48,6 +49,8 @@ ImageFileWriter::ImageFileWriter(const std::string& backupFile) {
     if (fd_ < 0) {
         throw fileFailure(errno);
     }
+    // A program killed from here on leaves no half-written image beside the backup file.
+    platform::markForRemovalOnTermination(pendingFile_);
     // The new image takes the place of the old one with the access the operator gave it.
     if (!platform::copyPermissions(backupFile_, fd_)) {
         fail(errno);
@@ -83,6 +86,8 @@ void ImageFileWriter::commit() {
     if (!platform::replaceFile(pendingFile_, backupFile_)) {
         fail(errno);
     }
+    // Unmarked only once in place: a signal just before would find nothing to remove.
+    platform::unmarkForRemovalOnTermination();
     pendingFile_.clear();
 }
 
@@ -93,6 +98,7 @@ void ImageFileWriter::abandon() {
     }
     if (!pendingFile_.empty()) {
         platform::removeFile(pendingFile_);
+        platform::unmarkForRemovalOnTermination();
         pendingFile_.clear();
     }
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QString>
 
+#include "settings/termination_cleanup.h"
 #include "windows_common/demo_autorun.h"
 #include "windows_common/qt_message_boxes.h"
 
@@ -12,6 +13,9 @@ namespace kl720::gui {
 // loop. Under the demo driver the boxes are printed and answered, and the run button is pressed.
 template <typename Window>
 int runProgram(int argc, char* argv[], const QString& title) {
+    // Ended by a signal in the middle of a backup, the program leaves the earlier image as it
+    // was and no new one half-written beside it.
+    platform::removeMarkedFileOnTermination();
     QApplication application(argc, argv);
     QApplication::setApplicationName(title);
 

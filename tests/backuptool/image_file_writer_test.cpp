@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "settings/standard_error.h"
+#include "settings/termination_cleanup.h"
 #include "tests/support/temp_folder.h"
 
 namespace kl720 {
@@ -59,6 +60,37 @@ TEST_F(ImageFileWriterTest, AnImageNeverCommittedLeavesThePreviousOneAndNoTrace)
     abandoned.abandon();
     EXPECT_EQ(readBytes(backupFile), previous);
     EXPECT_FALSE(pendingLeft());
+}
+
+// A new file left by a crash, longer than any image, holds nothing that reaches the next one.
+TEST_F(ImageFileWriterTest, AStaleNewFileFromACrashDoesNotReachTheNextImage) {
+    writeBytes(backupFile, previous);
+    writeBytes(ImageFileWriter::pendingPath(backupFile), std::vector<std::uint8_t>(10000, 0xEE));
+    {
+        ImageFileWriter writer(backupFile);
+        writeAll(writer, {0x01, 0x02});
+        writer.commit();
+    }
+    EXPECT_EQ(readBytes(backupFile), (std::vector<std::uint8_t>{0x01, 0x02}));
+    EXPECT_FALSE(pendingLeft());
+}
+
+// The new file is what a signal must remove while it is being written, and only then.
+TEST_F(ImageFileWriterTest, MarksTheNewFileForRemovalOnTerminationWhileItIsWritten) {
+    const std::string pending = ImageFileWriter::pendingPath(backupFile);
+    {
+        ImageFileWriter committed(backupFile);
+        ASSERT_NE(platform::markedPathNow(), nullptr);
+        EXPECT_EQ(std::string(platform::markedPathNow()), pending);
+        committed.append(1);
+        committed.commit();
+        EXPECT_EQ(platform::markedPathNow(), nullptr);
+    }
+    {
+        ImageFileWriter abandoned(backupFile);
+        EXPECT_NE(platform::markedPathNow(), nullptr);
+    }
+    EXPECT_EQ(platform::markedPathNow(), nullptr);
 }
 
 TEST_F(ImageFileWriterTest, AFailedImageWithoutPreviousOneLeavesNoFile) {

@@ -1,0 +1,140 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "simulator/instrument.h"
+#include "simulator/sample_files.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+// The backup program, ended by a signal while a backup is under way (a logout, a kill, Ctrl-C in
+// the terminal that started it), leaves the earlier image as it was and no new file beside it.
+
+namespace kl720::gui::test {
+namespace {
+
+using kl720::test::readBytes;
+using kl720::test::TempFolder;
+using kl720::test::writeBytes;
+using Clock = std::chrono::steady_clock;
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The program started as from a terminal in `folder`, offscreen, pressing "KL720 --> PC" itself
+// and answering its question (replace the existing image) with OK.
+pid_t startBackupProgram(const std::string& folder) {
+    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen",
+                                         "KL720_DEMO_AUTORUN=" + folder + "/picture.png"};
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0 &&
+            std::strncmp(*entry, "KL720_DEMO_AUTORUN=", 19) != 0) {
+            environment.push_back(*entry);
+        }
+    }
+    for (std::string& setting : settings) {
+        environment.push_back(setting.data());
+    }
+    environment.push_back(nullptr);
+    const std::string output = folder + "/program-output.txt";
+    char program[] = BACKUPTOOL_PATH;
+    char* arguments[] = {program, nullptr};
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int log = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log < 0 || ::chdir(folder.c_str()) != 0) {
+            ::_exit(120);
+        }
+        ::dup2(log, STDOUT_FILENO);
+        ::dup2(log, STDERR_FILENO);
+        ::execve(program, arguments, environment.data());
+        ::_exit(121);
+    }
+    return child;
+}
+
+// The child's wait status, or none when it is still running after `limit`.
+bool waitForEnd(pid_t child, std::chrono::milliseconds limit, int& status) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class WindowProgramEnded : public testing::TestWithParam<int> {};
+
+TEST_P(WindowProgramEnded, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) {
+    TempFolder folder;
+    sim::writeSampleFiles(folder.path());
+    const std::string image = folder.file("KL720.sav");
+    const std::string pending = image + ".new";
+    writeText(folder.file("Port_com.txt"), "1");
+    // At 9600 bit/s the 8704 bytes take about ten seconds: the signal comes well inside them.
+    writeText(folder.file("Vits_com.txt"), "9600");
+    writeText(folder.file("Namesave.txt"), image);
+    std::vector<std::uint8_t> earlier(8704);
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        earlier[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    writeBytes(image, earlier);
+
+    sim::InstrumentConfig config;
+    config.dataPath = folder.file("data.bin");
+    sim::Instrument instrument(config);
+    instrument.linkAsPort(folder.path(), 1);
+    instrument.start();
+
+    const pid_t child = startBackupProgram(folder.path());
+    ASSERT_GT(child, 0);
+    // The backup is under way once the new image has its first bytes.
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    std::error_code error;
+    while (Clock::now() < limit && !(std::filesystem::exists(pending, error) &&
+                                     std::filesystem::file_size(pending, error) >= 64)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool underWay = std::filesystem::exists(pending, error);
+    ::kill(child, GetParam());
+    int status = 0;
+    const bool ended = waitForEnd(child, std::chrono::seconds(10), status);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    instrument.stop();
+
+    ASSERT_TRUE(underWay) << "the backup never started; the program printed:\n"
+                          << std::string(readBytes(folder.file("program-output.txt")).begin(),
+                                         readBytes(folder.file("program-output.txt")).end());
+    ASSERT_TRUE(ended) << "the program did not end on the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
+    EXPECT_TRUE(readBytes(image) == earlier);
+    EXPECT_FALSE(std::filesystem::exists(pending));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowProgramEnded, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
+                         });
+
+}  // namespace
+}  // namespace kl720::gui::test
