@@ -215,6 +215,10 @@ void InstrumentEngine::checkPause(const PauseBefore& pause) {
     if (!config_.guardPauses || !gap) {
         return;
     }
+    // A PC that gave up on an answer a fault held back, and went on, owes no pause after it.
+    if (gap->sentBeforeAnswer && lastAnswerHeldBack_) {
+        return;
+    }
     if (const std::optional<std::string> text =
             cutShortPause(pause, gap->answer, gap->gap, gap->sentBeforeAnswer)) {
         violationOnce(pauseKey(pause), *text);
@@ -260,6 +264,7 @@ bool InstrumentEngine::answer(Step step, int index, std::uint8_t value) {
     if (plan.stopSending) {
         return false;
     }
+    lastAnswerHeldBack_ = plan.delayMs != 0;
     if (plan.delayMs != 0) {
         line_.pause(plan.delayMs);
     }

@@ -118,6 +118,7 @@ class InstrumentEngine {
     // keep it until the next power-up. 0: not measured yet.
     unsigned sessionRate_ = 0;
     bool startedBefore_ = false;
+    bool lastAnswerHeldBack_ = false;  // by a Late fault
 
     std::thread thread_;
 };

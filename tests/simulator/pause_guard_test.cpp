@@ -306,6 +306,25 @@ TEST_F(TooEagerPc, IsToldEachPauseItCutShortAndByHowMuch) {
     }
 }
 
+// The last protection byte held back past the PC's wait: the PC goes on to the unprotect command
+// after its own pause, before that byte has come. It could not pause after a byte it never saw.
+TEST_F(PausingPc, APcThatGaveUpOnAHeldBackAnswerIsNotToldItCutAPauseShort) {
+    InstrumentConfig config = guardedConfig();
+    config.faults.push_back({Step::ProtectionBytes, 18, FaultKind::Late, 0, 300});
+    startInstrument(config);
+    std::vector<Exchange> session = flashSession(kApplication);
+    for (std::size_t i = 0; i < session.size(); ++i) {
+        if (session[i].sent == std::vector<std::uint8_t>{0x06}) {
+            session[i - 1].answer.pop_back();  // byte 18 does not come within the wait
+            session[i].answer = {18, 0x06};    // it comes, then the unprotect's answer
+            break;
+        }
+    }
+    stopAfter = Pause::Unprotect;
+    play(session);
+    EXPECT_TRUE(instrument->violations().empty()) << violationsText();
+}
+
 enum class Session { Flash, FlashFromANewPage, Backup };
 
 struct ShavedCase {
