@@ -215,8 +215,9 @@ void InstrumentEngine::checkPause(const PauseBefore& pause) {
     if (!config_.guardPauses || !gap) {
         return;
     }
-    // A PC that gave up on an answer a fault held back, and went on, owes no pause after it.
-    if (gap->sentBeforeAnswer && lastAnswerHeldBack_) {
+    // A PC that gave up on an answer a fault held back, and went on, owes no pause after it, nor
+    // after the answers that the held one kept waiting behind it.
+    if (gap->sentBeforeAnswer && heldBackBeforeLastByte_) {
         return;
     }
     if (const std::optional<std::string> text =
@@ -234,6 +235,8 @@ std::uint8_t InstrumentEngine::receiveWhileIdle() {
 }
 
 std::uint8_t InstrumentEngine::taken(std::uint8_t byte) {
+    heldBackBeforeLastByte_ = answerHeldBack_;
+    answerHeldBack_ = false;
     const unsigned rate = line_.rateOfLastByte();
     if (sessionRate_ != 0 && rate != sessionRate_) {
         char text[200];
@@ -264,8 +267,8 @@ bool InstrumentEngine::answer(Step step, int index, std::uint8_t value) {
     if (plan.stopSending) {
         return false;
     }
-    lastAnswerHeldBack_ = plan.delayMs != 0;
     if (plan.delayMs != 0) {
+        answerHeldBack_ = true;
         line_.pause(plan.delayMs);
     }
     if (plan.send) {

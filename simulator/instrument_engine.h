@@ -118,7 +118,10 @@ class InstrumentEngine {
     // keep it until the next power-up. 0: not measured yet.
     unsigned sessionRate_ = 0;
     bool startedBefore_ = false;
-    bool lastAnswerHeldBack_ = false;  // by a Late fault
+    // Whether a Late fault held an answer back since the last byte received, and between the
+    // byte before it and that byte.
+    bool answerHeldBack_ = false;
+    bool heldBackBeforeLastByte_ = false;
 
     std::thread thread_;
 };

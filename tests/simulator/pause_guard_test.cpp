@@ -306,17 +306,26 @@ TEST_F(TooEagerPc, IsToldEachPauseItCutShortAndByHowMuch) {
     }
 }
 
-// The last protection byte held back past the PC's wait: the PC goes on to the unprotect command
-// after its own pause, before that byte has come. It could not pause after a byte it never saw.
-TEST_F(PausingPc, APcThatGaveUpOnAHeldBackAnswerIsNotToldItCutAPauseShort) {
+// A protection byte held back past the PC's wait: the PC goes on to the unprotect command after
+// its own pause, before that byte and those behind it have come. It could not pause after bytes
+// it never saw.
+class GivingUpPc : public PausingPc, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GivingUpPc, IsNotToldItCutAPauseShortAfterAHeldBackAnswer) {
+    const int heldBack = GetParam();
     InstrumentConfig config = guardedConfig();
-    config.faults.push_back({Step::ProtectionBytes, 18, FaultKind::Late, 0, 300});
+    config.faults.push_back({Step::ProtectionBytes, heldBack, FaultKind::Late, 0, 300});
     startInstrument(config);
     std::vector<Exchange> session = flashSession(kApplication);
     for (std::size_t i = 0; i < session.size(); ++i) {
         if (session[i].sent == std::vector<std::uint8_t>{0x06}) {
-            session[i - 1].answer.pop_back();  // byte 18 does not come within the wait
-            session[i].answer = {18, 0x06};    // it comes, then the unprotect's answer
+            // The PC takes what came within its wait; the rest comes before the unprotect's answer.
+            std::vector<std::uint8_t>& before = session[i - 1].answer;
+            const auto late = before.end() - (19 - heldBack);
+            std::vector<std::uint8_t> answer(late, before.end());
+            before.erase(late, before.end());
+            answer.push_back(0x06);
+            session[i].answer = answer;
             break;
         }
     }
@@ -324,6 +333,9 @@ TEST_F(PausingPc, APcThatGaveUpOnAHeldBackAnswerIsNotToldItCutAPauseShort) {
     play(session);
     EXPECT_TRUE(instrument->violations().empty()) << violationsText();
 }
+
+INSTANTIATE_TEST_SUITE_P(ProtectionBytes, GivingUpPc, ::testing::Values(0, 9, 18),
+                         [](const auto& info) { return "Byte" + std::to_string(info.param); });
 
 enum class Session { Flash, FlashFromANewPage, Backup };
 
