@@ -2,7 +2,10 @@
 
 #include <qdrawutil.h>
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 
 #include "windows_common/qt_colours.h"
 
@@ -110,6 +113,62 @@ QComboBox* addSelector(QWidget* parent, const char* name, QRect place, const QSt
     selector->setFont(font);
     setTextColour(selector, kBlack);
     selector->setFocusPolicy(Qt::StrongFocus);
+    return selector;
+}
+
+namespace {
+
+// The desktop style keeps a 19 px drop-down arrow and indents the text past the frame, which
+// leaves 38 px of the 65 px port and speed selectors for their text and cuts the last digit of
+// "115200". These two selectors take a narrower arrow and a text field that starts just inside
+// the frame; everything else is the desktop style's.
+class LineSelectorStyle : public QProxyStyle {
+  public:
+    explicit LineSelectorStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        const QRect base = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control != CC_ComboBox) {
+            return base;
+        }
+        const QRect whole = option->rect;
+        QRect own;
+        if (part == SC_ComboBoxArrow) {
+            own = QRect(whole.right() + 1 - kArrowWidth, base.top(), kArrowWidth, base.height());
+        } else if (part == SC_ComboBoxEditField) {
+            own = QRect(whole.left() + kFieldInset, base.top(),
+                        whole.width() - kFieldInset - kArrowWidth - kArrowGap, base.height());
+        } else {
+            return base;
+        }
+        return visualRect(option->direction, whole, own);
+    }
+
+  private:
+    static constexpr int kArrowWidth = 15;
+    // The frame's 2 px and one more, then a pixel between the field and the arrow.
+    static constexpr int kFieldInset = 3;
+    static constexpr int kArrowGap = 1;
+};
+
+// One style for all line selectors, on the application's own; it lives as long as the
+// application.
+QStyle* lineSelectorStyle() {
+    static QPointer<QStyle> style;
+    if (style.isNull()) {
+        style = new LineSelectorStyle(QApplication::style()->name());
+        style->setParent(QCoreApplication::instance());
+    }
+    return style.data();
+}
+
+}  // namespace
+
+QComboBox* addLineSelector(QWidget* parent, const char* name, QRect place, const QStringList& items,
+                           const QFont& font) {
+    QComboBox* selector = addSelector(parent, name, place, items, font);
+    selector->setStyle(lineSelectorStyle());
     return selector;
 }
 

@@ -54,6 +54,10 @@ QCheckBox* addCheckBox(QWidget* parent, const char* name, QRect place, const QSt
 // A pick-only list: the operator picks an item, nobody types.
 QComboBox* addSelector(QWidget* parent, const char* name, QRect place, const QStringList& items,
                        const QFont& font);
+// The port or speed selector of the top band: a pick-only list whose items stay legible in
+// the form's narrow 65 px.
+QComboBox* addLineSelector(QWidget* parent, const char* name, QRect place, const QStringList& items,
+                           const QFont& font);
 QPushButton* addButton(QWidget* parent, const char* name, QRect place, const QString& text,
                        const QFont& font);
 // A picture button without action; it never takes the focus.

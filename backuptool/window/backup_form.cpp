@@ -40,10 +40,10 @@ void buildTopBand(QWidget* client, BackupForm& form) {
     const QFont font = formFont(Face::System, 13, true);
     form.Image1 = addPicture(form.Panel1, QRect(208, 8, 505, 57),
                              drawBanner(QStringLiteral("Sauvegarde - restitution")));
-    form.Vitesse = addSelector(form.Panel1, "Vitesse", QRect(128, 36, 65, 24),
-                               {"9600", "19200", "38400", "57600", "115200"}, font);
-    form.Port = addSelector(form.Panel1, "Port", QRect(128, 8, 65, 24),
-                            {"COM1", "COM2", "COM3", "COM4"}, font);
+    form.Vitesse = addLineSelector(form.Panel1, "Vitesse", QRect(128, 36, 65, 24),
+                                   {"9600", "19200", "38400", "57600", "115200"}, font);
+    form.Port = addLineSelector(form.Panel1, "Port", QRect(128, 8, 65, 24),
+                                {"COM1", "COM2", "COM3", "COM4"}, font);
     form.Button2 = addButton(form.Panel1, "Button2", QRect(16, 40, 97, 25),
                              QStringLiteral("PC --> KL720"), font);
     form.Button1 =

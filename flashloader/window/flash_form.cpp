@@ -18,11 +18,11 @@ void buildTopBand(QWidget* client, FlashForm& form) {
     form.SpeedButton1 = addPictureButton(client, QRect(0, 2, 73, 71), drawEmblem());
     form.Panel1 = addPanel(client, "Panel1", QRect(80, 0, 721, 72));
     const QFont list = formFont(Face::Arial, 13, false);
-    form.Vitesse = addSelector(form.Panel1, "Vitesse", QRect(128, 36, 65, 24),
-                               {"9600", "19200", "38400", "57600", "115200"}, list);
+    form.Vitesse = addLineSelector(form.Panel1, "Vitesse", QRect(128, 36, 65, 24),
+                                   {"9600", "19200", "38400", "57600", "115200"}, list);
     form.Vitesse->setPlaceholderText(QStringLiteral("Vitesse"));
-    form.Port = addSelector(form.Panel1, "Port", QRect(128, 8, 65, 24),
-                            {"COM1", "COM2", "COM3", "COM4"}, list);
+    form.Port = addLineSelector(form.Panel1, "Port", QRect(128, 8, 65, 24),
+                                {"COM1", "COM2", "COM3", "COM4"}, list);
     form.Port->setPlaceholderText(QStringLiteral("Port"));
     form.Image1 = addPicture(form.Panel1, QRect(208, 8, 505, 57),
                              drawBanner(QStringLiteral("Terminal de programmation")));
