@@ -215,9 +215,10 @@ void InstrumentEngine::checkPause(const PauseBefore& pause) {
     if (!config_.guardPauses || !gap) {
         return;
     }
-    // A PC that gave up on an answer a fault held back, and went on, owes no pause after it, nor
-    // after the answers that the held one kept waiting behind it.
-    if (gap->sentBeforeAnswer && heldBackBeforeLastByte_) {
+    // After an answer that a fault held back, the PC's pause runs from its own time-out, which
+    // the line does not show: it may have given up and gone on before that answer, or the
+    // answers behind it, came, or just as they came.
+    if (heldBackBeforeLastByte_) {
         return;
     }
     if (const std::optional<std::string> text =
