@@ -1,0 +1,187 @@
+// fault_sweep [--sample] [--only TEXT]...: the flash, backup and restore runs against the
+// simulator at 115200 bit/s, each run with one mishap at one answer point, in a fresh folder with
+// a fresh simulator. Prints a table (point, kind, whether the run survived and why, time, what
+// it showed) and the count of survivors; exits 1 when any run did not survive.
+//   --sample      one point of each class with a few kinds, for continuous integration
+//   --only TEXT   the rows whose "run class point kind" holds TEXT (repeatable), to run a point
+//                 again on its own
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/answer_points.h"
+#include "tools/run_material.h"
+#include "tools/sweep_trial.h"
+
+namespace {
+
+using namespace kl720::tools;
+
+struct TrialSpec {
+    const AnswerPoint* point;
+    Mishap mishap;
+    std::string name;  // "run class point kind", what --only matches
+};
+
+// The sample: which point of its class (in the order a run meets them) with which mishap.
+struct SampleEntry {
+    RunKind run;
+    PointClass pointClass;
+    int ordinal;
+    Mishap mishap;
+};
+
+const std::vector<SampleEntry> kSample = {
+    {RunKind::Flash, PointClass::Handshake, 0, Mishap::Silent},
+    {RunKind::Backup, PointClass::MonitorFrame, 1, Mishap::WrongByte},
+    {RunKind::Flash, PointClass::ProtectionByte, 5, Mishap::ProtectedGoOn},
+    {RunKind::Flash, PointClass::Unprotect, 0, Mishap::LatePastLimit},
+    {RunKind::Flash, PointClass::EraseAnswer, 3, Mishap::WrongByte},
+    {RunKind::Flash, PointClass::WriteFrame, 2, Mishap::LatePastLimit},
+    {RunKind::Backup, PointClass::BackupEcho, 0, Mishap::WrongByte},
+    {RunKind::Backup, PointClass::BackupByte, 2, Mishap::WrongByte},
+    {RunKind::Backup, PointClass::BackupByte, 3, Mishap::LineDropped},
+    {RunKind::Restore, PointClass::Handshake, 2, Mishap::LateWithinLimit},
+    {RunKind::Restore, PointClass::RestoreEcho, 0, Mishap::Silent},
+    {RunKind::Restore, PointClass::RestoreGroup, 1, Mishap::Silent},
+    {RunKind::Restore, PointClass::RestoreImage, 0, Mishap::ImageAltered},
+};
+
+struct Options {
+    bool sample = false;
+    std::vector<std::string> only;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sample") == 0) {
+            options.sample = true;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            options.only.emplace_back(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string pointText(const AnswerPoint& point) {
+    return std::string(className(point.pointClass)) + " " + point.label;
+}
+
+bool inSample(const AnswerPoint& point, int ordinal, Mishap mishap) {
+    for (const SampleEntry& entry : kSample) {
+        if (entry.run == point.run && entry.pointClass == point.pointClass &&
+            entry.ordinal == ordinal && entry.mishap == mishap) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool chosen(const Options& options, const std::string& name) {
+    if (options.only.empty()) {
+        return true;
+    }
+    for (const std::string& text : options.only) {
+        if (name.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void printRow(const TrialSpec& trial, const TrialResult& result) {
+    std::printf("%-8s %-48s %-22s %-4s %6.1f s  %s\n",
+                std::string(runName(trial.point->run)).c_str(), pointText(*trial.point).c_str(),
+                std::string(mishapName(trial.mishap)).c_str(), result.survived() ? "yes" : "NO",
+                result.seconds, result.outcome.c_str());
+    for (const std::string& why : result.deviations) {
+        std::printf("%-8s   not survived: %s\n", "", why.c_str());
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: fault_sweep [--sample] [--only TEXT]...\n");
+        return 2;
+    }
+    const RunMaterial material = makeRunMaterial(true);
+    const std::vector<AnswerPoint> points = answerPoints(material);
+
+    std::vector<TrialSpec> trials;
+    // Per run, class and kind, how many points the simulator cannot make it at, in sweep order.
+    std::vector<std::pair<std::string, int>> notInjectable;
+    std::string notInjectableReason;
+    std::map<std::pair<RunKind, PointClass>, int> ordinals;
+    for (const AnswerPoint& point : points) {
+        const int ordinal = ordinals[{point.run, point.pointClass}]++;
+        for (Mishap mishap : mishapsOf(point.pointClass)) {
+            const std::string name = std::string(runName(point.run)) + " " + pointText(point) +
+                                     " " + std::string(mishapName(mishap));
+            if (!chosen(options, name) || (options.sample && !inSample(point, ordinal, mishap))) {
+                continue;
+            }
+            if (!injectable(point, mishap)) {
+                const std::string where = std::string(runName(point.run)) + " " +
+                                          std::string(className(point.pointClass)) + ", " +
+                                          std::string(mishapName(mishap));
+                if (notInjectable.empty() || notInjectable.back().first != where) {
+                    notInjectable.emplace_back(where, 0);
+                }
+                ++notInjectable.back().second;
+                notInjectableReason = whyNotInjectable(point, mishap);
+                continue;
+            }
+            trials.push_back({&point, mishap, name});
+        }
+    }
+
+    if (trials.empty()) {
+        std::fprintf(stderr, "fault_sweep: no run matches the options\n");
+        return 2;
+    }
+    std::printf(
+        "fault sweep%s: %zu runs, each with one mishap, against a fresh simulated KL720 at "
+        "115200 bit/s\n",
+        options.sample ? " (sample)" : "", trials.size());
+    std::printf(
+        "application: %zu frames (the generated one, shortened); flash monitor %zu frames; "
+        "backup monitor %zu frames; every sector selected\n\n",
+        material.application.size(), material.flashMonitor.size(), material.backupMonitor.size());
+    std::printf("%-8s %-48s %-22s %-4s %8s  %s\n", "run", "point", "kind", "ok", "time", "outcome");
+
+    const auto start = std::chrono::steady_clock::now();
+    int survived = 0;
+    std::vector<std::pair<const TrialSpec*, TrialResult>> failures;
+    for (const TrialSpec& trial : trials) {
+        TrialResult result = runTrial(*trial.point, trial.mishap, material);
+        printRow(trial, result);
+        if (result.survived()) {
+            ++survived;
+        } else {
+            failures.emplace_back(&trial, std::move(result));
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (!notInjectable.empty()) {
+        std::printf("\nnot run, not counted: %s\n", notInjectableReason.c_str());
+        for (const auto& [where, count] : notInjectable) {
+            std::printf("  %-58s at %2d point(s)\n", where.c_str(), count);
+        }
+    }
+    std::printf("\n%d of %zu runs survived in %.1f s\n", survived, trials.size(), seconds);
+    for (const auto& [trial, result] : failures) {
+        std::printf("  did not survive: %s\n", trial->name.c_str());
+    }
+    return failures.empty() ? 0 : 1;
+}
