@@ -58,7 +58,7 @@ void startDemoRun(QMainWindow& window, QAbstractButton& button, RunGuard& guard,
         // One more round of the event loop, so that the labels the run left unpainted show too.
         QTimer::singleShot(300, &window, [&window, outcome, screenshotPath, clock] {
             print(QStringLiteral("Fin de l'opération après %1 s")
-                      .arg(clock->elapsed() / 1000.0, 0, 'f', 1));
+                      .arg(static_cast<double>(clock->elapsed()) / 1000.0, 0, 'f', 1));
             delete clock;
             for (const QString& line : outcome()) {
                 print(QStringLiteral("  ") + line);
