@@ -112,7 +112,7 @@ class Trial {
         }
         setting.bound = kRunBound;
         const RunRecord record = performRun(setting);
-        awaitBytesHeldByLateAnswer(*instrument);
+        awaitBytesStillOnTheLine(*instrument);
         instrument->stop();
         result_.seconds = record.seconds;
         result_.outcome = outcomeText(record);
@@ -131,14 +131,12 @@ class Trial {
     }
 
   private:
-    // While a late answer holds the simulator, what the PC sends waits in the line, as in the
-    // instrument's receive buffer, and is taken once the answer has gone: the run may end first.
-    void awaitBytesHeldByLateAnswer(const sim::Instrument& instrument) const {
-        if (mishap_ != Mishap::LatePastLimit) {
-            return;
-        }
-        const auto end =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(point_.latePastMs + 200);
+    // The run may end before the simulator has taken all it sent: the last bytes of the write's
+    // end-of-file frame, whose reply no run reads, or what waits in the line, as in the
+    // instrument's receive buffer, while a late answer holds the simulator.
+    void awaitBytesStillOnTheLine(const sim::Instrument& instrument) const {
+        const unsigned heldMs = mishap_ == Mishap::LatePastLimit ? point_.latePastMs : 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(heldMs + 200);
         while (instrument.receivedByMonitor().size() < expected_.sentToMonitor.size() &&
                std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
