@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The runs under ThreadSanitizer: the simulator's thread plays the instrument while the run
-# drives the line. Builds into ./build-threads (or KL720_BUILD_DIR) and runs those
-# test programs; run after scripts/test.sh has installed the packages.
+# The runs and the windows under ThreadSanitizer: the simulator's thread plays the instrument while
+# the run drives the line, and a window's run thread hands what it shows to the GUI thread.
+# Builds into ./build-threads (or KL720_BUILD_DIR) and runs those test programs; run after
+# scripts/test.sh has installed the packages.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KL720_BUILD_DIR:-$root/build-threads}
@@ -12,10 +13,10 @@ install_missing_packages
 
 cmake -S "$root" -B "$build" -DKL720_TSAN=ON -DKL720_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-# The runs' tests. The window tests are left out for now: the window's worker thread hands every
-# display change to the GUI thread through Qt's own semaphore, which ThreadSanitizer cannot see in
-# the uninstrumented Qt library, so it reports each hand-over as a race.
-programs=(flashloader_tests backuptool_tests)
+# The hand-overs to the GUI thread go through the display queue and a standard mutex and condition
+# variable, which ThreadSanitizer sees; scripts/tsan.supp leaves out only what the uninstrumented Qt
+# libraries do inside themselves.
+programs=(flashloader_tests backuptool_tests window_tests)
 cmake --build "$build" -j"$(nproc)" --target "${programs[@]}"
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
