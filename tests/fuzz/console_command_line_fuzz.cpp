@@ -1,0 +1,74 @@
+// The console program's command line. Input: the arguments after the program's name, separated
+// by zero bytes (at most 64). Whatever comes, the outcome is a run, a text to print, or one line
+// naming what is wrong; a run holds only what the runs accept.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/command_line.h"
+#include "display/line_selectors.h"
+#include "flashloader/sector_map.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_counts.h"
+
+namespace {
+
+using kl720::fuzz::require;
+
+constexpr std::size_t kMostArguments = 64;
+
+std::vector<std::string> argumentsIn(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> arguments;
+    if (size == 0) {
+        return arguments;
+    }
+    arguments.emplace_back();
+    for (std::size_t i = 0; i < size && arguments.size() <= kMostArguments; ++i) {
+        if (data[i] == 0) {
+            arguments.emplace_back();
+        } else {
+            arguments.back().push_back(static_cast<char>(data[i]));
+        }
+    }
+    return arguments;
+}
+
+void checkRun(const kl720::ConsoleRequest& request) {
+    require(!request.file.empty(), "a run has a file");
+    require(!request.port.empty(), "a run has a port");
+    require(!request.monitor.empty(), "a run has a monitor file");
+    require(std::find(kl720::kSpeedItems.begin(), kl720::kSpeedItems.end(),
+                      std::to_string(request.speed)) != kl720::kSpeedItems.end(),
+            "a run's speed is one of the selector's");
+    for (int sector : request.sectors) {
+        require(sector >= 0 && sector < kl720::kSectorCount, "a sector lies within 0 to 18");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static kl720::fuzz::OutcomeCounts counts("console_command_line",
+                                             {"run", "printed", "usage error"});
+    const kl720::SettingDefaults defaults{
+        {"COM1", "", ""}, {"38400", "", ""}, {"client-sav", "", ""}};
+    const kl720::CommandLineOutcome outcome =
+        kl720::parseCommandLine(argumentsIn(data, size), defaults, "/nonexistent/kl720");
+    switch (outcome.kind) {
+        case kl720::CommandLineOutcome::Kind::Run:
+            counts.count(0);
+            checkRun(outcome.request);
+            break;
+        case kl720::CommandLineOutcome::Kind::Print:
+            counts.count(1);
+            require(!outcome.text.empty(), "help and version print something");
+            break;
+        case kl720::CommandLineOutcome::Kind::UsageError:
+            counts.count(2);
+            require(!outcome.text.empty(), "a usage error names what is wrong");
+            break;
+    }
+    return 0;
+}
