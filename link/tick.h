@@ -29,8 +29,9 @@ class SystemTick : public TickSource {
     SystemTick();
     explicit SystemTick(Tick firstTick);
     Tick now() override;
-    // Ends on the same tick as a busy wait; a pause of 10 ms or more sleeps until close to its
-    // end instead of holding a core all along.
+    // Ends on the same tick as a busy wait, without holding a core: it sleeps until the tick
+    // reaches its end (on Windows, a pause of 10 ms or more sleeps until close to its end, as the
+    // system's sleep is only as fine as its timer).
     void pauseMs(std::uint32_t ms) override;
 
   private:
