@@ -105,7 +105,16 @@ void InstrumentLine::send(std::uint8_t byte) {
         when = clock_.departure(LineClock::byteTime(settings.bitsPerSecond));
         const LineClock::TimePoint delivery = adapter_.delivery(when);
         clock_.noteReachedPc(delivery);
-        control_.sleepUntil(delivery);
+        if (!lastHandedOver_) {
+            // The first byte since the PC's last one: the PC waits for it, so it leaves on its
+            // time and not later by the thread's wake-up.
+            control_.sleepUntilOnTime(delivery);
+        } else {
+            // A byte that follows another in one burst goes out as the thread wakes, no sooner
+            // than its time; the burst keeps the wire's pace, as each byte's time counts from the
+            // previous one's, and holding a core for each byte would buy nothing but its last.
+            control_.sleepUntil(delivery);
+        }
     } else {
         // The instrument sends on at once; only its bytes wait in the adapter.
         when -= heldByAdapter_;

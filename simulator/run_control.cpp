@@ -2,6 +2,15 @@
 
 namespace kl720::sim {
 
+namespace {
+
+// A sleeping thread wakes some tens of microseconds after its time, and more on a virtual machine
+// or a busy one: an answer would leave that much later than the instrument sends it. The sleep
+// ends this much early and the rest is spun, so that a byte leaves on its time.
+constexpr auto kSpunEnd = std::chrono::microseconds(200);
+
+}  // namespace
+
 void RunControl::requestStop() {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -45,6 +54,13 @@ void RunControl::sleepUntil(TimePoint when) const {
     if (changed_.wait_until(lock, when, [this] { return stop_ || powerCycle_; })) {
         throw Interrupted{};
     }
+}
+
+void RunControl::sleepUntilOnTime(TimePoint when) const {
+    sleepUntil(when - kSpunEnd);
+    while (std::chrono::steady_clock::now() < when) {
+    }
+    checkpoint();
 }
 
 void RunControl::sleepFor(std::chrono::milliseconds duration) const {

@@ -28,8 +28,13 @@ class RunControl {
 
     // Throws Interrupted when a stop or a power cycle is pending.
     void checkpoint() const;
-    // Sleeps until `when`; throws Interrupted as soon as a request comes.
+    // Sleeps until `when`, or as much later as the system wakes the thread; throws Interrupted
+    // as soon as a request comes.
     void sleepUntil(TimePoint when) const;
+    // Returns at `when`, not later by the system's wake-up latency: the last stretch is spun.
+    // Throws Interrupted as soon as a request comes while it sleeps, and when one is pending at
+    // the end.
+    void sleepUntilOnTime(TimePoint when) const;
     void sleepFor(std::chrono::milliseconds duration) const;
 
   private:
