@@ -1,9 +1,12 @@
 // flash_run_benchmark [runs]: a whole "Fabrication" run of the generated application file at
-// 115200 bit/s against the simulated instrument, next to what the wire and the protocol's own
-// pauses need; the same run through the flash terminal's window, turn about with the headless one;
-// and the headless run behind a USB adapter's latency. Each run's wall time comes with the
-// process's processor time over it. FLASH_RUN_TRACE=path keeps the simulator's wire trace of the
-// last headless run.
+// 115200 bit/s against the simulated instrument, next to its lower bound, as a whole and phase by
+// phase: the wire time of the bytes the run waits for, the pauses the protocol requires where
+// they cannot overlap the wire, and the instrument's own time before its answers (the erase of
+// each sector, as the simulator is set to take it). Then the same run through the flash
+// terminal's window, turn about with the headless one, and the headless run behind a USB
+// adapter's latency. Each run's wall time comes with the process's processor time over it; each
+// series gives its median of `runs` runs (3 unless given). FLASH_RUN_TRACE=path keeps the
+// simulator's wire trace of the last headless run.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -83,6 +86,7 @@ struct FileTraffic {
     std::size_t frameBytes = 0;
     std::size_t pageRecords = 0;
     std::size_t endRecords = 0;
+    std::vector<std::size_t> frameSizes;  // in the order sent
 };
 
 FileTraffic trafficOf(const std::string& path) {
@@ -94,6 +98,7 @@ FileTraffic trafficOf(const std::string& path) {
         if (reader.readRecord(frame) == RecordOutcome::Record) {
             ++traffic.frames;
             traffic.frameBytes += frame.sendCount;
+            traffic.frameSizes.push_back(frame.sendCount);
             traffic.pageRecords += frame.recordType == kExtendedSegmentRecord ||
                                    frame.recordType == kExtendedLinearRecord;
             traffic.endRecords += frame.recordType == kEndOfFileRecord;
@@ -107,41 +112,95 @@ double wireSeconds(std::size_t bytes) {
     return bytes * kBitsPerByte / kBitsPerSecond;
 }
 
-// What the run needs: the wire time and the pauses the protocol makes, from the two files.
+double msSeconds(double ms) {
+    return ms / 1000.0;
+}
+
+// The least a run can take, phase by phase: the wire time of every byte it waits for, the pauses
+// the protocol makes it take, and the time the instrument itself takes before an answer (the
+// erase of each sector). A pause ends once more than its length has passed on the 1 ms tick, so
+// that each may last up to 1 ms longer; the bound counts its length.
 struct Floor {
     FileTraffic monitor;
     FileTraffic app;
     std::size_t toInstrument = 0;
     std::size_t fromInstrument = 0;
     double wire = 0;
-    std::size_t onePauses = 0;
     std::size_t pauseCount = 0;
     double pausesMs = 0;
+    double instrumentMs = 0;
+    // The 1 ms pause after each written frame runs while that frame and its reply are on the
+    // wire, as far as they last.
     double overlappingMs = 0;
+    // The application's end-of-file frame gets no reply: the run ends without waiting for its
+    // byte to leave.
+    double unwaitedWire = 0;
 
-    double seconds() const { return wire + (pausesMs - overlappingMs) / 1000.0; }
+    struct Phase {
+        const char* name;
+        double seconds;
+    };
+    std::vector<Phase> phases;
+
+    double seconds() const {
+        double total = 0;
+        for (const Phase& phase : phases) {
+            total += phase.seconds;
+        }
+        return total;
+    }
 };
 
-Floor floorOf(const std::string& stage3, const std::string& application) {
+Floor floorOf(const std::string& stage3, const std::string& application,
+              const sim::InstrumentConfig& config) {
     Floor f;
     f.monitor = trafficOf(stage3);
     f.app = trafficOf(application);
     // Every application record falls into the flash, so "Fabrication" sends them all.
     f.toInstrument = 1 + 32 + 172 + f.monitor.frameBytes + 1 + 19 + f.app.frameBytes;
-    f.fromInstrument = 3 + f.monitor.frames + 19 + 1 + 19 + (f.app.frames - f.app.endRecords);
+    const std::size_t writeReplies = f.app.frames - f.app.endRecords;
+    f.fromInstrument = 3 + f.monitor.frames + 19 + 1 + 19 + writeReplies;
     f.wire = wireSeconds(f.toInstrument) + wireSeconds(f.fromInstrument);
-    // Pauses the run itself makes: 50 ms before the drain and one read time-out of silence to end
-    // it; 1 ms before each stage image, monitor frame, unprotect, erase command and written frame,
-    // and before the write phase; 200 ms per page record of the monitor and 300 ms per page record
-    // of the application; 500 ms before sector 11. A pause ends once more than its length has
-    // passed on the 1 ms tick, so each one may last up to 1 ms longer.
-    f.onePauses = 2 + f.monitor.frames + 1 + 18 + 1 + (f.app.frames - f.app.endRecords);
-    f.pauseCount = 1 + f.onePauses + 1 + f.monitor.pageRecords + f.app.pageRecords;
-    f.pausesMs = 50 + 40 + static_cast<double>(f.onePauses) + 500 +
-                 200.0 * static_cast<double>(f.monitor.pageRecords) +
-                 300.0 * static_cast<double>(f.app.pageRecords);
-    // The 1 ms after a written frame runs while that frame is still on the wire.
-    f.overlappingMs = static_cast<double>(f.app.frames - f.app.endRecords);
+    f.unwaitedWire = wireSeconds(f.app.endRecords);
+
+    // Handshake: 50 ms before the drain and one read time-out of silence to end it; the zero byte
+    // and D5h; 1 ms, the stage-1 image and 22h; 1 ms, the stage-2 image and 55h.
+    const double handshakePausesMs = 50 + 40 + 1 + 1;
+    f.phases.push_back(
+        {"handshake", wireSeconds(1 + 1 + 32 + 1 + 172 + 1) + msSeconds(handshakePausesMs)});
+    // Monitor loading: 1 ms before each frame, 200 ms more before a page frame; each frame and
+    // its reply.
+    const double monitorPausesMs =
+        static_cast<double>(f.monitor.frames) + 200.0 * static_cast<double>(f.monitor.pageRecords);
+    f.phases.push_back({"monitor loading", wireSeconds(f.monitor.frameBytes + f.monitor.frames) +
+                                               msSeconds(monitorPausesMs)});
+    // The 19 protection bytes; 1 ms, the unprotect command and its answer.
+    f.phases.push_back({"protection and unprotect", wireSeconds(19 + 1 + 1) + msSeconds(1)});
+    // 1 ms before each erase command, 500 ms before sector 11's; each command, the erase and the
+    // answer; 1 ms before the write begins.
+    f.instrumentMs = 18.0 * config.eraseMs + config.eraseMsSector11;
+    const double erasePausesMs = 18 + 500 + 1;
+    f.phases.push_back({"erase", wireSeconds(19 + 19) + msSeconds(erasePausesMs + f.instrumentMs)});
+    // Write: 300 ms before each page frame; each frame and its reply, or the 1 ms pause that
+    // follows the frame when that is longer; the end-of-file frame's byte is not waited for.
+    double writeSeconds = msSeconds(300.0 * static_cast<double>(f.app.pageRecords));
+    double writePausesMs = 300.0 * static_cast<double>(f.app.pageRecords);
+    for (std::size_t i = 0; i < f.app.frameSizes.size(); ++i) {
+        if (i + 1 == f.app.frameSizes.size() && f.app.endRecords != 0) {
+            continue;  // the end-of-file frame, last in the file
+        }
+        const double exchange = wireSeconds(f.app.frameSizes[i] + 1);
+        writeSeconds += std::max(exchange, msSeconds(1));
+        writePausesMs += 1;
+        f.overlappingMs += std::min(exchange * 1000.0, 1.0);
+    }
+    f.phases.push_back({"write", writeSeconds});
+
+    f.pausesMs = handshakePausesMs + monitorPausesMs + 1 + erasePausesMs + writePausesMs;
+    // Every pause but the drain's silence, which is a read time-out rather than a pause on the
+    // tick.
+    f.pauseCount = 3 + f.monitor.frames + f.monitor.pageRecords + 1 + 18 + 1 + 1 + writeReplies +
+                   f.app.pageRecords;
     return f;
 }
 
@@ -156,15 +215,23 @@ void printFloor(const Floor& f, const sim::InstrumentConfig& config) {
     std::printf(
         "  pauses the protocol requires: %.3f s (%zu pauses, each up to 1 ms longer on the "
         "tick: up to %.3f s)\n",
-        f.pausesMs / 1000.0, f.pauseCount,
-        (f.pausesMs + static_cast<double>(f.pauseCount)) / 1000.0);
-    std::printf("  simulated erase time: %u ms per sector, %u ms for sector 11: %.3f s\n",
-                config.eraseMs, config.eraseMsSector11,
-                (18 * config.eraseMs + config.eraseMsSector11) / 1000.0);
+        msSeconds(f.pausesMs), f.pauseCount,
+        msSeconds(f.pausesMs + static_cast<double>(f.pauseCount)));
     std::printf(
-        "  wire + pauses: %.3f s; %.3f s of the pauses (1 ms after each written frame) "
-        "overlap that frame's wire time: %.3f s without them\n",
-        f.wire + f.pausesMs / 1000.0, f.overlappingMs / 1000.0, f.seconds());
+        "  the instrument's own time before its answers (the simulated erase: %u ms per sector, "
+        "%u ms for sector 11): %.3f s\n",
+        config.eraseMs, config.eraseMsSector11, msSeconds(f.instrumentMs));
+    std::printf(
+        "  wire + pauses + the instrument's time: %.3f s; %.3f s of the pauses (the 1 ms after "
+        "each written frame) overlap that frame's and its reply's wire time, and the run does not "
+        "wait for its last byte (%.4f s) to leave: bound %.3f s\n",
+        f.wire + msSeconds(f.pausesMs + f.instrumentMs), msSeconds(f.overlappingMs), f.unwaitedWire,
+        f.seconds());
+    std::printf("  bound by phase:");
+    for (const Floor::Phase& phase : f.phases) {
+        std::printf(" %s %.3f s", phase.name, phase.seconds);
+    }
+    std::printf("\n");
 }
 
 void printCost(const RunCost& cost) {
@@ -276,10 +343,10 @@ struct Series {
         }
         const double seconds = medianSeconds();
         std::printf(
-            "  %s: median of %zu completed runs (%d did not complete): %.3f s, %+.3f s (%+.1f %%) "
-            "over wire + the pauses that cannot overlap it; processor %.0f %% of the wall time\n",
-            name, costs.size(), failed, seconds, seconds - floorSeconds,
-            (seconds / floorSeconds - 1.0) * 100.0, cpuShare() * 100.0);
+            "  %s: median of %zu completed runs (%d did not complete): %.3f s, %.3f x the bound "
+            "(%+.3f s); processor %.0f %% of the wall time\n",
+            name, costs.size(), failed, seconds, seconds / floorSeconds, seconds - floorSeconds,
+            cpuShare() * 100.0);
         return true;
     }
 };
@@ -302,7 +369,7 @@ int main(int argc, char** argv) {
     sim::InstrumentConfig config;
     config.flashImagePath = folder + "/flash.bin";
     config.paceAtLineRate = true;
-    const Floor floor = floorOf(stage3, application);
+    const Floor floor = floorOf(stage3, application, config);
     printFloor(floor, config);
 
     Series headless("headless");
