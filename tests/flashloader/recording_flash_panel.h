@@ -9,8 +9,8 @@
 
 namespace kl720::test {
 
-// The flash terminal's window as the run sees it: what each control shows now, which changes
-// were repainted at once, and the selection boxes as a test sets them.
+// The flash terminal's window as the run sees it: what each control shows now, which changes the
+// run asked to have painted at once, and the selection boxes as a test sets them.
 class RecordingFlashPanel : public RecordingPanel, public FlashPanel {
   public:
     struct Shown {
