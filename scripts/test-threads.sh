@@ -2,7 +2,7 @@
 # The runs and the windows under ThreadSanitizer: the simulator's thread plays the instrument while
 # the run drives the line, and a window's run thread hands what it shows to the GUI thread.
 # Builds into ./build-threads (or KL720_BUILD_DIR) and runs those test programs; run after
-# scripts/test.sh has installed the packages.
+# scripts/test.sh has installed the packages. With --build-only it builds and runs nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KL720_BUILD_DIR:-$root/build-threads}
@@ -18,6 +18,9 @@ cmake -S "$root" -B "$build" -DKL720_TSAN=ON -DKL720_WERROR=ON -DCMAKE_BUILD_TYP
 # libraries do inside themselves.
 programs=(flashloader_tests backuptool_tests window_tests)
 cmake --build "$build" -j"$(nproc)" --target "${programs[@]}"
+if [ "${1:-}" = "--build-only" ]; then
+    exit 0
+fi
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
