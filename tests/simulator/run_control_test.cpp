@@ -16,17 +16,17 @@ using Clock = std::chrono::steady_clock;
 // longer than the stretch that is spun at the end, and one whose time has passed.
 TEST(RunControl, AWaitOnTimeNeverEndsBeforeItsTime) {
     const RunControl control;
-    for (const Clock::duration ahead : {Clock::duration(-1ms), Clock::duration(0us),
-                                        Clock::duration(30us), Clock::duration(150us),
-                                        Clock::duration(200us), Clock::duration(250us),
-                                        Clock::duration(2ms), Clock::duration(15ms)}) {
+    for (const Clock::duration ahead :
+         {Clock::duration(-1ms), Clock::duration(0us), Clock::duration(30us),
+          Clock::duration(150us), Clock::duration(200us), Clock::duration(250us),
+          Clock::duration(2ms), Clock::duration(15ms)}) {
         for (int i = 0; i < 20; ++i) {
             const Clock::time_point when = Clock::now() + ahead;
             control.sleepUntilOnTime(when);
             const Clock::time_point ended = Clock::now();
-            ASSERT_GE(ended, when) << std::chrono::duration_cast<std::chrono::microseconds>(ahead)
-                                          .count()
-                                   << " us ahead";
+            ASSERT_GE(ended, when)
+                << std::chrono::duration_cast<std::chrono::microseconds>(ahead).count()
+                << " us ahead";
         }
     }
 }
