@@ -1,5 +1,7 @@
 #include "console/interruptible_port.h"
 
+#include <algorithm>
+
 namespace kl720 {
 
 namespace {
@@ -14,6 +16,18 @@ Tick InterruptibleTick::now() {
         leap_ += kLeapMs;
     }
     return clock_.now() + leap_;
+}
+
+void InterruptibleTick::pauseMs(std::uint32_t ms) {
+    const Tick start = clock_.now();
+    while (!interrupted_) {
+        const std::uint32_t elapsed = ticksBetween(start, clock_.now());
+        if (elapsed > ms) {
+            return;
+        }
+        // The last slice ends, on the wrapped clock, once more than `ms` have passed since start.
+        clock_.pauseMs(std::min(ms - elapsed, kSliceMs));
+    }
 }
 
 void InterruptiblePort::writeByte(std::uint8_t byte) {

@@ -52,9 +52,9 @@ void sleepUntilMs(std::uint64_t ms64) {
 
 }  // namespace
 
-void TickSource::pauseMs(std::uint32_t ms) {
-    const Tick start = now();
-    while (ticksBetween(start, now()) <= ms) {
+void spinPastMs(TickSource& ticks, std::uint32_t ms) {
+    const Tick start = ticks.now();
+    while (ticksBetween(start, ticks.now()) <= ms) {
     }
 }
 

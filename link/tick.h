@@ -18,9 +18,14 @@ class TickSource {
     virtual ~TickSource() = default;
     virtual Tick now() = 0;
     // Returns once more than `ms` have passed on the tick; a pause of 0 lasts until the tick has
-    // moved on once. The default keeps the thread busy reading the tick.
-    virtual void pauseMs(std::uint32_t ms);
+    // moved on once. Every tick says how it waits: with no default to fall back on, a tick that
+    // wraps another cannot hold a core reading it where the wrapped tick would sleep.
+    virtual void pauseMs(std::uint32_t ms) = 0;
 };
+
+// A pause that reads the tick until more than `ms` have passed on it, keeping the thread busy:
+// for a tick that has no better way to wait.
+void spinPastMs(TickSource& ticks, std::uint32_t ms);
 
 // The monotonic clock in milliseconds, shifted so that the first reading is `firstTick`
 // (a test can start just below the wrap).

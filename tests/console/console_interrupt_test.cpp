@@ -3,7 +3,10 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "console/interruptible_port.h"
 #include "tests/console/console_bench.h"
@@ -43,6 +46,77 @@ INSTANTIATE_TEST_SUITE_P(Signals, ConsoleInterrupt, testing::Values(SIGINT, SIGT
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == SIGINT ? "Sigint" : "Sigterm";
                          });
+
+// A clock that moves only when paused and notes every pause asked of it. Reading it over and over
+// without pausing is what a busy wait does: that fails the test instead of hanging it.
+class PausingClock : public TickSource {
+  public:
+    Tick now() override {
+        if (++readingsSincePause > 100) {
+            throw std::logic_error("the tick was read 100 times over without a pause");
+        }
+        return now_;
+    }
+    void pauseMs(std::uint32_t ms) override {
+        readingsSincePause = 0;
+        pauses.push_back(ms);
+        now_ += ms + 1;  // as the system's clock: more than `ms` have passed
+        if (duringPause) {
+            duringPause(now_);
+        }
+    }
+
+    Tick now_ = 0xFFFFFFF0u;  // across the wrap
+    std::vector<std::uint32_t> pauses;
+    std::function<void(Tick)> duringPause;
+
+  private:
+    int readingsSincePause = 0;
+};
+
+// The 1 ms after each frame, the 300 ms and 500 ms pauses of the protocol and the edges of a slice
+// all wait on the wrapped clock and end where its own pause of that length would.
+TEST(InterruptibleTick, PausesOnTheWrappedClockEndingWhereItsOwnPauseWould) {
+    for (const std::uint32_t ms : {0u, 1u, 2u, 49u, 50u, 51u, 300u, 500u}) {
+        PausingClock clock;
+        const Tick start = clock.now_;
+        const std::atomic<bool> interrupted{false};
+        InterruptibleTick ticks(clock, interrupted);
+        ticks.pauseMs(ms);
+        EXPECT_EQ(ticksBetween(start, clock.now_), ms + 1) << ms << " ms";
+        ASSERT_FALSE(clock.pauses.empty()) << ms << " ms";
+        for (const std::uint32_t slice : clock.pauses) {
+            EXPECT_LE(slice, InterruptibleTick::kSliceMs) << ms << " ms";
+        }
+    }
+    PausingClock clock;
+    const std::atomic<bool> interrupted{false};
+    InterruptibleTick ticks(clock, interrupted);
+    ticks.pauseMs(1);
+    EXPECT_EQ(clock.pauses, std::vector<std::uint32_t>{1}) << "a short pause is one pause";
+}
+
+// Ctrl-C 120 ms into the 500 ms pause before sector 11's erase ends the pause at the end of that
+// slice; the run then meets silence at its next byte.
+TEST(InterruptibleTick, AnInterruptionEndsALongPauseAtTheNextSlice) {
+    PausingClock clock;
+    const Tick start = clock.now_;
+    std::atomic<bool> interrupted{false};
+    clock.duringPause = [&](Tick now) {
+        if (ticksBetween(start, now) >= 120) {
+            interrupted = true;
+        }
+    };
+    InterruptibleTick ticks(clock, interrupted);
+    ticks.pauseMs(500);
+    const std::uint32_t paused = ticksBetween(start, clock.now_);
+    EXPECT_GE(paused, 120u);
+    EXPECT_LE(paused, 120u + InterruptibleTick::kSliceMs + 1) << "ended within a slice";
+    clock.duringPause = nullptr;
+    const std::size_t pausesBefore = clock.pauses.size();
+    ticks.pauseMs(500);
+    EXPECT_EQ(clock.pauses.size(), pausesBefore) << "once interrupted, a pause takes no time";
+}
 
 TEST(InterruptiblePort, OnceInterruptedSendsNothingReadsNothingAndWaitsNoMore) {
     FakeTick clock(1000);

@@ -30,6 +30,7 @@ class SteppingTick : public TickSource {
         ++readings;
         return last;
     }
+    void pauseMs(std::uint32_t ms) override { spinPastMs(*this, ms); }
     Tick last = 0;
     int readings = 0;
 
