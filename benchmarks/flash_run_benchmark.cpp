@@ -3,10 +3,15 @@
 // phase: the wire time of the bytes the run waits for, the pauses the protocol requires where
 // they cannot overlap the wire, and the instrument's own time before its answers (the erase of
 // each sector, as the simulator is set to take it). Then the same run through the flash
-// terminal's window, turn about with the headless one, and the headless run behind a USB
-// adapter's latency. Each run's wall time comes with the process's processor time over it; each
-// series gives its median of `runs` runs (3 unless given). FLASH_RUN_TRACE=path keeps the
-// simulator's wire trace of the last headless run.
+// terminal's window and through the console program "kl720 flash", turn about with the headless
+// one, and the headless run behind a USB adapter's latency.
+//
+// Each run's wall time comes with the processor time over it: the whole benchmark process's for
+// the headless and window runs (the simulated instrument included), the console program's own
+// for its runs, which should stay within 15 % of the wall time however long the run waits on the
+// line. Each series gives its median of `runs` runs (3 unless given). KL720_CONSOLE=path names
+// the console program when it is not console/kl720 of this build; without it that series is left
+// out. FLASH_RUN_TRACE=path keeps the simulator's wire trace of the last headless run.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/console_flash_runs.h"
 #include "benchmarks/run_cost.h"
 #include "display/line_selectors.h"
 #include "flashloader/flash_run.h"
@@ -38,6 +44,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kBitsPerSecond = 115200;
 constexpr double kBitsPerByte = 11.0;  // start bit, 8 data bits, two stop bits
+// The console program waits on the line, not on a core: what it may spend of the wall time.
+constexpr double kConsoleCpuShareBound = 0.15;
+constexpr double kWindowCpuShareBound = 0.50;
 
 // Shows nothing; keeps the time of each status change so that the phases can be told apart.
 class TimingPanel : public FlashPanel {
@@ -204,8 +213,9 @@ Floor floorOf(const std::string& stage3, const std::string& application,
     return f;
 }
 
-void printFloor(const Floor& f, const sim::InstrumentConfig& config) {
-    std::printf("Fabrication run of KL760.h86 at %u bit/s against the simulator\n", kBitsPerSecond);
+void printFloor(const Floor& f, const char* fileName, const sim::InstrumentConfig& config) {
+    std::printf("Fabrication run of %s at %u bit/s against the simulator\n", fileName,
+                kBitsPerSecond);
     std::printf(
         "  monitor file: %zu frames (%zu page records), application: %zu frames (%zu page "
         "records)\n",
@@ -336,7 +346,7 @@ struct Series {
     }
 
     // False when no run completed.
-    bool summarize(double floorSeconds) const {
+    bool summarize(double floorSeconds, std::optional<double> cpuShareBound = std::nullopt) const {
         if (costs.empty()) {
             std::printf("  %s: no run completed\n", name);
             return false;
@@ -344,12 +354,50 @@ struct Series {
         const double seconds = medianSeconds();
         std::printf(
             "  %s: median of %zu completed runs (%d did not complete): %.3f s, %.3f x the bound "
-            "(%+.3f s); processor %.0f %% of the wall time\n",
+            "(%+.3f s); processor %.0f %% of the wall time",
             name, costs.size(), failed, seconds, seconds / floorSeconds, seconds - floorSeconds,
             cpuShare() * 100.0);
+        if (cpuShareBound) {
+            std::printf(" (bound %.0f %%)", *cpuShareBound * 100.0);
+        }
+        std::printf("\n");
         return true;
     }
 };
+
+// How long a console run may go on before it is taken for hung.
+double consoleLimitSeconds(const Floor& floor) {
+    return 3.0 * floor.seconds() + 30.0;
+}
+
+// One console run, printed as the others; nothing when it did not complete.
+std::optional<RunCost> printedConsoleRun(const std::string& program, const std::string& folder,
+                                         const sim::InstrumentConfig& config,
+                                         const std::string& application, const Floor& floor) {
+    std::fflush(stdout);  // a long run: what it is comes first
+    const auto cost = bench::consoleFlashRun(program, folder, config, application, kBitsPerSecond,
+                                             consoleLimitSeconds(floor));
+    if (cost) {
+        printCost(*cost);
+    } else {
+        std::printf("did not complete");
+    }
+    return cost;
+}
+
+// A series' runs each against the headless run of the same round, so that a change in the
+// machine's load between rounds weighs less.
+void printPairedRatio(const Series& series, const std::vector<double>& ratios,
+                      double cpuShareBound) {
+    if (ratios.empty()) {
+        return;
+    }
+    std::printf(
+        "  %s / headless: %.3f, median of %zu runs each against the headless run of its round "
+        "(bound 1.02); %s processor share %.0f %% (bound %.0f %%)\n",
+        series.name, median(ratios), ratios.size(), series.name, series.cpuShare() * 100.0,
+        cpuShareBound * 100.0);
+}
 
 }  // namespace
 
@@ -358,6 +406,7 @@ int main(int argc, char** argv) {
 #ifdef KL720_BENCH_WINDOW
     bench::FlashWindowRuns windowRuns(argc, argv);
 #endif
+    const std::optional<std::string> consoleProgram = bench::consoleProgram();
     const std::string folder =
         (std::filesystem::temp_directory_path() / "flash_run_benchmark").string();
     std::filesystem::remove_all(folder);
@@ -370,15 +419,20 @@ int main(int argc, char** argv) {
     config.flashImagePath = folder + "/flash.bin";
     config.paceAtLineRate = true;
     const Floor floor = floorOf(stage3, application, config);
-    printFloor(floor, config);
+    printFloor(floor, "KL760.h86", config);
+    if (!consoleProgram) {
+        std::printf(
+            "  console: no console program (build the kl720 target or name it in KL720_CONSOLE); "
+            "its series left out\n");
+    }
 
     Series headless("headless");
 #ifdef KL720_BENCH_WINDOW
     Series window("window");
-    // Each window run against the headless run just before it, so that a change in the machine's
-    // load between runs weighs less.
-    std::vector<double> pairedRatios;
+    std::vector<double> windowRatios;
 #endif
+    Series console("console");
+    std::vector<double> consoleRatios;
     for (int i = 0; i < runs; ++i) {
         sim::InstrumentConfig traced = config;
         if (const char* trace = std::getenv("FLASH_RUN_TRACE")) {
@@ -397,9 +451,18 @@ int main(int argc, char** argv) {
         }
         window.take(windowCost);
         if (headlessCost && windowCost) {
-            pairedRatios.push_back(windowCost->wallSeconds / headlessCost->wallSeconds);
+            windowRatios.push_back(windowCost->wallSeconds / headlessCost->wallSeconds);
         }
 #endif
+        if (consoleProgram) {
+            std::printf("  console run %d: ", i + 1);
+            const auto consoleCost =
+                printedConsoleRun(*consoleProgram, folder, config, application, floor);
+            console.take(consoleCost);
+            if (headlessCost && consoleCost) {
+                consoleRatios.push_back(consoleCost->wallSeconds / headlessCost->wallSeconds);
+            }
+        }
     }
 
     // A USB serial adapter between the instrument and the PC hands the instrument's bytes over
@@ -415,21 +478,21 @@ int main(int argc, char** argv) {
             latencies.back().take(headlessRun(folder, behindAdapter, stage3, application, false));
         }
     }
-    std::filesystem::remove_all(folder);
 
     const bool completed = headless.summarize(floor.seconds());
 #ifdef KL720_BENCH_WINDOW
-    if (window.summarize(floor.seconds()) && !pairedRatios.empty()) {
-        std::printf(
-            "  window / headless: %.3f, median of %zu runs each against the headless run before "
-            "it (bound 1.02); window processor share %.0f %% (bound 50 %%)\n",
-            median(pairedRatios), pairedRatios.size(), window.cpuShare() * 100.0);
+    if (window.summarize(floor.seconds())) {
+        printPairedRatio(window, windowRatios, kWindowCpuShareBound);
     }
 #else
     std::printf("  window: not built\n");
 #endif
+    if (consoleProgram && console.summarize(floor.seconds(), kConsoleCpuShareBound)) {
+        printPairedRatio(console, consoleRatios, kConsoleCpuShareBound);
+    }
     for (const Series& series : latencies) {
         series.summarize(floor.seconds());
     }
+    std::filesystem::remove_all(folder);
     return completed ? 0 : 1;
 }

@@ -1,0 +1,72 @@
+#include "benchmarks/console_flash_runs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "benchmarks/child_run.h"
+
+namespace kl720::bench {
+
+namespace {
+
+// How long the instrument may take to see the end-of-file frame that the program does not wait
+// for.
+constexpr unsigned kLastFrameMs = 2000;
+
+void showOutput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::fprintf(stderr, "%s", text.c_str());
+}
+
+}  // namespace
+
+std::optional<std::string> consoleProgram() {
+    if (const char* named = std::getenv("KL720_CONSOLE")) {
+        if (std::filesystem::is_regular_file(named)) {
+            return std::string(named);
+        }
+        return std::nullopt;
+    }
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::nullopt;
+    }
+    const std::filesystem::path beside = self.parent_path().parent_path() / "console" / "kl720";
+    if (!std::filesystem::is_regular_file(beside)) {
+        return std::nullopt;
+    }
+    return beside.string();
+}
+
+std::optional<RunCost> consoleFlashRun(const std::string& program, const std::string& folder,
+                                       const sim::InstrumentConfig& config,
+                                       const std::string& application, unsigned bitsPerSecond,
+                                       double limitSeconds) {
+    sim::Instrument instrument(config);
+    instrument.start();
+    const std::string outputPath = folder + "/console_output.txt";
+    const ChildRun run =
+        runChild({program, "flash", "--quiet", "--port", instrument.devicePath(), "--speed",
+                  std::to_string(bitsPerSecond), "--type", "fabrication", application},
+                 folder, outputPath, limitSeconds);
+    const bool instrumentDone =
+        instrument.waitForPhase(sim::Instrument::Phase::Finished, kLastFrameMs);
+    instrument.stop();
+    if (run.status != 0 || !instrumentDone || !instrument.violations().empty()) {
+        std::fprintf(stderr, "console run: exit status %d, instrument %s\n", run.status,
+                     std::string(sim::phaseName(instrument.phase())).c_str());
+        showOutput(outputPath);
+        for (const std::string& violation : instrument.violations()) {
+            std::fprintf(stderr, "violation: %s\n", violation.c_str());
+        }
+        return std::nullopt;
+    }
+    return run.cost;
+}
+
+}  // namespace kl720::bench

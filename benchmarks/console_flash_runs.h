@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "benchmarks/run_cost.h"
+#include "simulator/instrument.h"
+
+namespace kl720::bench {
+
+// The console program: $KL720_CONSOLE, or else console/kl720 of the build folder that holds this
+// benchmark; nothing when there is no such file.
+std::optional<std::string> consoleProgram();
+
+// One "kl720 flash --quiet --type fabrication" run of `application` as an operator types it in
+// `folder` (which holds the flash monitor), against a fresh instrument whose device is named as
+// the port. Its cost is the program's own, from its start until it ended; nothing when it failed,
+// ran past `limitSeconds` or the instrument saw a protocol violation (what it printed then goes
+// to the standard error).
+std::optional<RunCost> consoleFlashRun(const std::string& program, const std::string& folder,
+                                       const sim::InstrumentConfig& config,
+                                       const std::string& application, unsigned bitsPerSecond,
+                                       double limitSeconds);
+
+}  // namespace kl720::bench
