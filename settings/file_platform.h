@@ -17,6 +17,9 @@ int openForReading(const std::string& path);
 // A file created, or emptied, for writing, or -1. `permissions` are the POSIX mode bits of a new
 // file; on Windows a new file takes its access from its folder.
 int openForWriting(const std::string& path, unsigned permissions);
+// An existing file opened so that every write lands at its end in one piece, whatever another
+// program appends to it meanwhile, or -1.
+int openForAppending(const std::string& path);
 // The bytes read or written, or -1; a call cut short by a signal fails with EINTR.
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size);
 std::ptrdiff_t writeSome(int fd, const void* bytes, std::size_t size);
@@ -28,6 +31,9 @@ bool copyPermissions(const std::string& model, int fd);
 // Puts `fresh` in the place of `target` in one step, `target` there or not.
 bool replaceFile(const std::string& fresh, const std::string& target);
 bool removeFile(const std::string& path);
+// Puts `fresh` in the place of `target` in one step, unless `target` is there: then it fails with
+// EEXIST and leaves both files as they were.
+bool placeUnlessPresent(const std::string& fresh, const std::string& target);
 
 // True when the file exists and carries the mark that refuses every write to it: no write bit at
 // all on POSIX, the read-only attribute on Windows.
@@ -35,6 +41,9 @@ bool carriesReadOnlyMark(const std::string& path);
 
 // The size of an open file, or none.
 std::optional<std::uint64_t> openFileSize(std::FILE* file);
+
+// This process's number, unique among the processes running.
+unsigned long processId();
 
 // The process's current folder, or none.
 std::optional<std::string> currentFolder();

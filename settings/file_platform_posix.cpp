@@ -18,6 +18,10 @@ int openForWriting(const std::string& path, unsigned permissions) {
                   static_cast<mode_t>(permissions));
 }
 
+int openForAppending(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size) {
     return ::read(fd, buffer, size);
 }
@@ -51,6 +55,15 @@ bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
+bool placeUnlessPresent(const std::string& fresh, const std::string& target) {
+    // A hard link is made only where no entry of that name exists, in one step.
+    if (::link(fresh.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(fresh.c_str());
+    return true;
+}
+
 bool carriesReadOnlyMark(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -62,6 +75,10 @@ std::optional<std::uint64_t> openFileSize(std::FILE* file) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+unsigned long processId() {
+    return static_cast<unsigned long>(::getpid());
 }
 
 std::optional<std::string> currentFolder() {

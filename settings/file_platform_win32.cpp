@@ -62,6 +62,24 @@ int openForWriting(const std::string& path, unsigned permissions) {
                    _S_IREAD | _S_IWRITE);
 }
 
+int openForAppending(const std::string& path) {
+    // A handle with the right to append alone writes at the file's end, in one piece, at every
+    // write; the C library's own append mode seeks first and writes after.
+    const HANDLE handle = ::CreateFileA(path.c_str(), FILE_APPEND_DATA,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errnoFor(::GetLastError());
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size) {
     return ::_read(fd, buffer, countFor(size));
 }
@@ -101,6 +119,16 @@ bool removeFile(const std::string& path) {
     return ::_unlink(path.c_str()) == 0;
 }
 
+bool placeUnlessPresent(const std::string& fresh, const std::string& target) {
+    // Without the replace flag the move refuses a target that exists.
+    if (::MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    const DWORD error = ::GetLastError();
+    errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : errnoFor(error);
+    return false;
+}
+
 bool carriesReadOnlyMark(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -112,6 +140,10 @@ std::optional<std::uint64_t> openFileSize(std::FILE* file) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+unsigned long processId() {
+    return ::GetCurrentProcessId();
 }
 
 std::optional<std::string> currentFolder() {

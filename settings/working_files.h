@@ -14,10 +14,17 @@ struct WorkingFiles {
     std::string typeFile;      // type_logiciel.txt (flash terminal only)
     std::string lastFileFile;  // Nameh86.txt or Namesave.txt
     std::string defaultLastFile;
-    std::string stage3File;  // bootstra.h86 or Sauv_720.h86
+    std::string stage3File;   // bootstra.h86 or Sauv_720.h86
+    std::string journalFile;  // Journal_KL720.csv, which both programs write
 
     static WorkingFiles forProgram(Program program, const std::string& folder);
 };
+
+// The journal's name in the working folder.
+inline constexpr const char* kJournalFileName = "Journal_KL720.csv";
+
+// `file` as a full path: as it is when it is one, otherwise inside `folder`.
+std::string fullPathIn(const std::string& folder, const std::string& file);
 
 // The process's current folder.
 std::string currentFolder();

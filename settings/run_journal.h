@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kl720 {
+
+// The first line of the journal, naming its columns.
+inline constexpr std::string_view kJournalHeader =
+    "debut;duree_ms;programme;operation;port;vitesse;fichier;sha256;secteurs;resultat";
+
+// One run as the journal keeps it; every field is text as it goes into the file.
+struct JournalEntry {
+    std::string start;  // local time with its UTC offset, ISO 8601
+    std::uint64_t durationMs = 0;
+    std::string program;    // flashloader, backuptool or kl720
+    std::string operation;  // flash, backup or restore
+    std::string port;       // COMn or the device's path
+    std::string speed;      // bit/s
+    std::string file;       // the application or the image, full path
+    std::string sha256;     // of that file, or empty
+    std::string sectors;    // the selected sectors of a flash: "0 3-8"
+    std::string result;     // ok, the failure text the operator saw, non or interrompu
+};
+
+// A field as CSV writes it: quoted, its quotes doubled, when it holds ';', '"' or a line end.
+std::string csvField(std::string_view text);
+
+// The entry as one line of the journal, with its line end.
+std::string journalLine(const JournalEntry& entry);
+
+// Appends the entry's line to the journal at `path` in one write, so that the lines of two
+// programs sharing the folder never mix; a journal that is not there yet is made with its
+// header line first. Returns the cause, in the system's words, when the journal cannot be
+// written.
+std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry);
+
+}  // namespace kl720
