@@ -1,17 +1,20 @@
-// flash_run_benchmark [runs]: a whole "Fabrication" run of the generated application file at
-// 115200 bit/s against the simulated instrument, next to its lower bound, as a whole and phase by
-// phase: the wire time of the bytes the run waits for, the pauses the protocol requires where
-// they cannot overlap the wire, and the instrument's own time before its answers (the erase of
-// each sector, as the simulator is set to take it). Then the same run through the flash
-// terminal's window and through the console program "kl720 flash", turn about with the headless
-// one, and the headless run behind a USB adapter's latency.
+// flash_run_benchmark [runs] [full-flash-runs]: a whole "Fabrication" run of the generated
+// application file at 115200 bit/s against the simulated instrument, next to its lower bound, as
+// a whole and phase by phase: the wire time of the bytes the run waits for, the pauses the
+// protocol requires where they cannot overlap the wire, and the instrument's own time before its
+// answers (the erase of each sector, as the simulator is set to take it). Then the same run
+// through the flash terminal's window and through the console program "kl720 flash", turn about
+// with the headless one, and the headless run behind a USB adapter's latency. Last, an
+// application that fills the whole 1 MiB flash (65,536 frames, about 2.5 minutes a run), through
+// the console program and headless, against its own bound.
 //
 // Each run's wall time comes with the processor time over it: the whole benchmark process's for
 // the headless and window runs (the simulated instrument included), the console program's own
 // for its runs, which should stay within 15 % of the wall time however long the run waits on the
-// line. Each series gives its median of `runs` runs (3 unless given). KL720_CONSOLE=path names
-// the console program when it is not console/kl720 of this build; without it that series is left
-// out. FLASH_RUN_TRACE=path keeps the simulator's wire trace of the last headless run.
+// line. Each series gives its median of `runs` runs (3 unless given); the full flash's of
+// `full-flash-runs` (1 unless given, 0 leaves it out). KL720_CONSOLE=path names the console
+// program when it is not console/kl720 of this build; without it that series is left out.
+// FLASH_RUN_TRACE=path keeps the simulator's wire trace of the last headless run.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "benchmarks/console_flash_runs.h"
+#include "benchmarks/large_application.h"
 #include "benchmarks/run_cost.h"
 #include "display/line_selectors.h"
 #include "flashloader/flash_run.h"
@@ -399,10 +403,45 @@ void printPairedRatio(const Series& series, const std::vector<double>& ratios,
         cpuShareBound * 100.0);
 }
 
+// The console program and the headless run, turn about, writing an application that fills the
+// whole flash; its bound as the sample application's.
+void fullFlashSeries(int runs, const std::optional<std::string>& consoleProgram,
+                     const std::string& folder, const std::string& stage3,
+                     const sim::InstrumentConfig& config) {
+    const std::string application = folder + "/full_flash.h86";
+    bench::writeFullFlashApplication(application);
+    const Floor floor = floorOf(stage3, application, config);
+    printFloor(floor, "the full 1 MiB application", config);
+
+    Series console("console, 1 MiB");
+    Series headless("headless, 1 MiB");
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        std::optional<RunCost> consoleCost;
+        if (consoleProgram) {
+            std::printf("  console run %d of 1 MiB: ", i + 1);
+            consoleCost = printedConsoleRun(*consoleProgram, folder, config, application, floor);
+            console.take(consoleCost);
+        }
+        std::printf("  headless run %d of 1 MiB: ", i + 1);
+        const auto headlessCost = headlessRun(folder, config, stage3, application, true);
+        headless.take(headlessCost);
+        if (consoleCost && headlessCost) {
+            ratios.push_back(consoleCost->wallSeconds / headlessCost->wallSeconds);
+        }
+    }
+    headless.summarize(floor.seconds());
+    if (consoleProgram) {
+        console.summarize(floor.seconds(), kConsoleCpuShareBound);
+        printPairedRatio(console, ratios, kConsoleCpuShareBound);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int fullFlashRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
 #ifdef KL720_BENCH_WINDOW
     bench::FlashWindowRuns windowRuns(argc, argv);
 #endif
@@ -492,6 +531,10 @@ int main(int argc, char** argv) {
     }
     for (const Series& series : latencies) {
         series.summarize(floor.seconds());
+    }
+
+    if (fullFlashRuns > 0) {
+        fullFlashSeries(fullFlashRuns, consoleProgram, folder, stage3, config);
     }
     std::filesystem::remove_all(folder);
     return completed ? 0 : 1;
