@@ -20,6 +20,7 @@ struct TypedValues {
     std::string port;
     std::string speed;
     std::string monitor;
+    std::string journal;
     std::string type;
     std::vector<std::string> sectors;
     bool trace = false;
@@ -36,6 +37,7 @@ struct Command {
     CLI::Option* port = nullptr;
     CLI::Option* speed = nullptr;
     CLI::Option* monitor = nullptr;
+    CLI::Option* journal = nullptr;
     CLI::Option* type = nullptr;
 };
 
@@ -81,6 +83,12 @@ void addLineOptions(Command& command, TypedValues& values, const SettingDefaults
                        "moniteur à charger; défaut: " + monitorName + " du dossier de travail")
             ->type_name("FICHIER")
             ->default_str(monitorName);
+    command.journal =
+        app.add_option("--journal", values.journal,
+                       "journal où la course ajoute sa ligne; défaut: Journal_KL720.csv du "
+                       "dossier de travail")
+            ->type_name("FICHIER")
+            ->default_str(kJournalFileName);
     app.add_flag("--trace", values.trace, "chaque octet de la ligne, sur la sortie d'erreur");
     app.add_flag("--quiet", values.quiet, "seulement le rapport d'échec et la dernière ligne");
 }
@@ -191,6 +199,12 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
                           : WorkingFiles::forProgram(program, folder).stage3File;
     if (request.monitor.empty()) {
         throw UsageError("--monitor: nom de fichier vide");
+    }
+    request.journal = command.journal->count() > 0
+                          ? values.journal
+                          : WorkingFiles::forProgram(program, folder).journalFile;
+    if (request.journal.empty()) {
+        throw UsageError("--journal: nom de fichier vide");
     }
 
     request.force = values.force;

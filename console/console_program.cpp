@@ -15,6 +15,7 @@
 #include "console/terminal_boxes.h"
 #include "console/terminal_panel.h"
 #include "console/trace_port.h"
+#include "display/journalled_run.h"
 #include "display/line_selectors.h"
 #include "flashloader/flash_run.h"
 #include "settings/standard_error.h"
@@ -68,35 +69,67 @@ std::string headerLine(const ConsoleRequest& request, const SerialPort& port) {
     return line;
 }
 
-RunOutcome runFlash(const ConsoleRequest& request, SerialPort& port, Screen& screen,
-                    const ConsoleStreams& streams, const std::atomic<bool>& interrupted) {
+void runFlash(const ConsoleRequest& request, SerialPort& port, Screen& screen,
+              MessageBoxes& boxes) {
     TerminalFlashPanel panel(screen, selectionFor(request));
     ProgressPair progress(panel);
     panel.follow(progress);
-    TerminalBoxes boxes(screen, std::string(applicationTitle(request.command)),
-                        {request.yes, "--yes", streams.inputIsTerminal}, streams.in, interrupted);
     ProtectionTable protection{};
     FlashRun run{port, panel, boxes, progress, protection, request.monitor, request.file};
     runFlashProgramming(run);
-    return boxes.outcome();
 }
 
-RunOutcome runTransfer(const ConsoleRequest& request, SerialPort& port, Screen& screen,
-                       const ConsoleStreams& streams, const std::atomic<bool>& interrupted) {
+void runTransfer(const ConsoleRequest& request, SerialPort& port, Screen& screen,
+                 MessageBoxes& boxes) {
     const bool backup = request.command == ConsoleCommand::Backup;
     TerminalTransferPanel panel(screen, backup ? "Sauvegarde" : "Restitution");
     ProgressPair progress(panel);
     panel.follow(progress);
-    TerminalBoxes boxes(screen, std::string(applicationTitle(request.command)),
-                        {request.force, "--force", streams.inputIsTerminal}, streams.in,
-                        interrupted);
     TransferRun run{port, panel, boxes, progress, request.monitor, request.file};
     if (backup) {
         runBackup(run);
     } else {
         runRestore(run);
     }
-    return boxes.outcome();
+}
+
+// The last line, with the run's duration, and the exit status it goes with.
+int closingLine(Screen& screen, const std::string& name, bool interrupted, RunOutcome outcome,
+                const std::string& duration) {
+    if (interrupted) {
+        screen.lastLine(name + "interrompu après " + duration);
+        return kExitInterrupted;
+    }
+    switch (outcome) {
+        case RunOutcome::Completed:
+            screen.lastLine(name + "réussi en " + duration);
+            return kExitSuccess;
+        case RunOutcome::Declined:
+            screen.lastLine(name + "abandonné sur réponse non après " + duration);
+            return kExitFailure;
+        case RunOutcome::Failed:
+            screen.lastLine(name + "échec après " + duration);
+            return kExitFailure;
+        default:
+            screen.lastLine(name + "inachevé après " + duration);
+            return kExitFailure;
+    }
+}
+
+// The run's line in the journal: the console's own request, its file as a full path.
+RunIdentity journalIdentity(const ConsoleRequest& request, const std::string& folder) {
+    const JournalledOperation operation =
+        request.command == ConsoleCommand::Flash    ? JournalledOperation::Flash
+        : request.command == ConsoleCommand::Backup ? JournalledOperation::Backup
+                                                    : JournalledOperation::Restore;
+    return {"kl720", operation, request.port, std::to_string(request.speed),
+            fullPathIn(folder, request.file)};
+}
+
+QuestionAnswers questionAnswers(const ConsoleRequest& request, const ConsoleStreams& streams) {
+    return request.command == ConsoleCommand::Flash
+               ? QuestionAnswers{request.yes, "--yes", streams.inputIsTerminal}
+               : QuestionAnswers{request.force, "--force", streams.inputIsTerminal};
 }
 
 int runRequest(const ConsoleRequest& request, const std::string& folder,
@@ -105,8 +138,21 @@ int runRequest(const ConsoleRequest& request, const std::string& folder,
     Screen screen(streams.out, streams.err, streams.outputIsTerminal, request.quiet);
     const std::string name =
         std::string("kl720 ").append(commandName(request.command)).append(": ");
+    TerminalBoxes boxes(screen, std::string(applicationTitle(request.command)),
+                        questionAnswers(request, streams), streams.in, interrupted);
+    JournalledRun journal(request.journal, journalIdentity(request, folder), boxes);
+    if (request.command == ConsoleCommand::Flash) {
+        journal.noteSectors(sectorListText(selectionFor(request).selected));
+    }
+    // Whatever the end, the journal has its line; one it cannot take is one more line here.
+    const auto journalled = [&](std::optional<std::string> result = std::nullopt) {
+        if (const auto problem = journal.finish(std::move(result))) {
+            screen.report("kl720: " + *problem);
+        }
+    };
     const auto refused = [&](const std::string& problem) {
         screen.report(name + problem);
+        journalled(problem);
         screen.lastLine(name + "refusé, rien n'a été envoyé (" + durationText(started) + ")");
         return kExitFailure;
     };
@@ -134,34 +180,19 @@ int runRequest(const ConsoleRequest& request, const std::string& folder,
     configureLine(port, request.speed);
     screen.line(headerLine(request, port));
 
-    RunOutcome outcome = RunOutcome::Unfinished;
     if (!interrupted) {
-        outcome = request.command == ConsoleCommand::Flash
-                      ? runFlash(request, port, screen, streams, interrupted)
-                      : runTransfer(request, port, screen, streams, interrupted);
+        if (request.command == ConsoleCommand::Flash) {
+            runFlash(request, port, screen, journal.boxes());
+        } else {
+            runTransfer(request, port, screen, journal.boxes());
+        }
     }
     port.close();
-
-    const std::string duration = durationText(started);
+    const RunOutcome outcome = boxes.outcome();
     // An interruption after the run's last step has changed nothing: the run's outcome stands.
-    if (interrupted && outcome != RunOutcome::Completed) {
-        screen.lastLine(name + "interrompu après " + duration);
-        return kExitInterrupted;
-    }
-    switch (outcome) {
-        case RunOutcome::Completed:
-            screen.lastLine(name + "réussi en " + duration);
-            return kExitSuccess;
-        case RunOutcome::Declined:
-            screen.lastLine(name + "abandonné sur réponse non après " + duration);
-            return kExitFailure;
-        case RunOutcome::Failed:
-            screen.lastLine(name + "échec après " + duration);
-            return kExitFailure;
-        default:
-            screen.lastLine(name + "inachevé après " + duration);
-            return kExitFailure;
-    }
+    const bool stopped = interrupted && outcome != RunOutcome::Completed;
+    journalled(stopped ? std::optional<std::string>("interrompu") : std::nullopt);
+    return closingLine(screen, name, stopped, outcome, durationText(started));
 }
 
 }  // namespace

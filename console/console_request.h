@@ -16,6 +16,7 @@ struct ConsoleRequest {
     std::string port;  // "COMn" by the windows' numbering, or a device path
     int speed = 0;
     std::string monitor;
+    std::string journal;  // the run journal the run's line goes to
     bool trace = false;
     bool quiet = false;
     // Flash only.

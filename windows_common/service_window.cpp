@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QTimer>
+#include <iostream>
 
 #include "settings/settings_files.h"
 #include "windows_common/form_window.h"
@@ -81,6 +82,20 @@ void ServiceWindow::chooseRememberedFile(const FileChoice& choice) {
         return;
     }
     controls_.Label2->showText(QString::fromStdString(rememberedFile_));
+}
+
+void ServiceWindow::startJournalledRun(JournalledOperation operation,
+                                       std::function<void(JournalledRun&)> run) {
+    startRun([this, operation, run = std::move(run)] {
+        const std::string program =
+            program_ == Program::FlashTerminal ? "flashloader" : "backuptool";
+        RunIdentity identity{program, operation, selectors_->portText(), selectors_->speedText(),
+                             fullPathIn(files_.folder, rememberedFile_)};
+        if (const auto problem =
+                runJournalled(files_.journalFile, std::move(identity), runBoxes_, run)) {
+            std::cerr << program << ": " << *problem << '\n';
+        }
+    });
 }
 
 void ServiceWindow::report(const StandardError& error) {

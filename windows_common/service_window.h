@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "display/journalled_run.h"
 #include "display/line_selectors.h"
 #include "display/message_boxes.h"
 #include "link/serial_port.h"
@@ -62,6 +63,10 @@ class ServiceWindow : public QMainWindow {
 
     // Starts `run` on the worker thread; does nothing while a run lasts.
     void startRun(std::function<void()> run) { guard_->start(std::move(run)); }
+    // Starts `run` as above as one line of the run journal: `operation` on the remembered file,
+    // over the port and speed the selectors show. The run shows its boxes through the journalled
+    // run's; a journal that cannot be written is one line on standard error, and no box.
+    void startJournalledRun(JournalledOperation operation, std::function<void(JournalledRun&)> run);
     // A window calls this before the state its runs work on goes away.
     void waitForRunEnd() { guard_->waitForRunEnd(); }
     void report(const StandardError& error);

@@ -75,30 +75,30 @@ void BackupWindow::startUpProgram() {
     form_.Lb_adresse_ecrit0->showText(QString());
 }
 
-TransferRun BackupWindow::transferRun() {
-    return TransferRun{serialPort(),       panel_,          runBoxes(), progress_,
+TransferRun BackupWindow::transferRun(MessageBoxes& boxes) {
+    return TransferRun{serialPort(),       panel_,          boxes, progress_,
                        files().stage3File, rememberedFile()};
 }
 
 void BackupWindow::backupFromButton() {
     // Only this trigger reopens the port, from what the selectors show now.
-    startRun([this] {
-        reopenPortFromSelectors(serialPort(), selectors(), runBoxes());
-        TransferRun run = transferRun();
+    startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
+        reopenPortFromSelectors(serialPort(), selectors(), journal.boxes());
+        TransferRun run = transferRun(journal.boxes());
         runBackup(run);
     });
 }
 
 void BackupWindow::backupFromMenu() {
-    startRun([this] {
-        TransferRun run = transferRun();
+    startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
+        TransferRun run = transferRun(journal.boxes());
         runBackup(run);
     });
 }
 
 void BackupWindow::restore() {
-    startRun([this] {
-        TransferRun run = transferRun();
+    startJournalledRun(JournalledOperation::Restore, [this](JournalledRun& journal) {
+        TransferRun run = transferRun(journal.boxes());
         runRestore(run);
     });
 }

@@ -51,7 +51,7 @@ class BackupWindow : public ServiceWindow {
     void chooseBackupFile();
     void closePortThenWindow();
 
-    TransferRun transferRun();
+    TransferRun transferRun(MessageBoxes& boxes);
 
     BackupForm form_;
     QtTransferPanel panel_;

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "flashloader/download_types.h"
+#include "flashloader/selected_sectors.h"
 #include "flashloader/transfer_handlers.h"
 
 namespace kl720::gui {
@@ -132,21 +133,23 @@ void FlashWindow::showSelection() {
     form_.Chb_eff_sauv_appli->setEnabled(selection_.applicationEnabled);
 }
 
-FlashRun FlashWindow::flashRun() {
-    return FlashRun{serialPort(),       panel_,          runBoxes(), progress_, protectionTable_,
+FlashRun FlashWindow::flashRun(MessageBoxes& boxes) {
+    return FlashRun{serialPort(),       panel_,          boxes, progress_, protectionTable_,
                     files().stage3File, rememberedFile()};
 }
 
 void FlashWindow::transferFromButton() {
-    startRun([this] {
-        FlashRun run = flashRun();
+    startJournalledRun(JournalledOperation::Flash, [this](JournalledRun& journal) {
+        journal.noteSectors(selectedSectorsText(panel_));
+        FlashRun run = flashRun(journal.boxes());
         kl720::transferFromButton(run, selectors());
     });
 }
 
 void FlashWindow::transferFromMenu() {
-    startRun([this] {
-        FlashRun run = flashRun();
+    startJournalledRun(JournalledOperation::Flash, [this](JournalledRun& journal) {
+        journal.noteSectors(selectedSectorsText(panel_));
+        FlashRun run = flashRun(journal.boxes());
         kl720::transferFromMenu(run);
     });
 }

@@ -59,7 +59,7 @@ class FlashWindow : public ServiceWindow {
 
     void showSelection();
     void fillTypeSelector();
-    FlashRun flashRun();
+    FlashRun flashRun(MessageBoxes& boxes);
 
     FlashForm form_;
     QtFlashPanel panel_;

@@ -10,6 +10,7 @@
 
 #include "console/interruptible_port.h"
 #include "tests/console/console_bench.h"
+#include "tests/support/journal_lines.h"
 #include "tests/support/scripted_port.h"
 
 // Ctrl-C (or a request to terminate) during a run: the run stops at its next byte and ends
@@ -40,6 +41,9 @@ TEST_P(ConsoleInterrupt, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) {
     EXPECT_EQ(result.out.find(" Sauvegarde terminée "), std::string::npos);
     EXPECT_TRUE(readBytes(image) == earlier);
     EXPECT_FALSE(std::filesystem::exists(image + ".new"));
+    const auto rows = journalRows(folder.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(kJournalResult), "interrompu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ConsoleInterrupt, testing::Values(SIGINT, SIGTERM),

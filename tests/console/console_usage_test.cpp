@@ -193,7 +193,7 @@ TEST(ConsoleHelp, ListsEveryOptionWithItsDefaultFromTheSettings) {
          {"--port PORT=COM1", "--speed N=38400", "--monitor FICHIER=bootstra.h86",
           "--monitor FICHIER=Sauv_720.h86", "--type TYPE=client-sav", "--trace", "--quiet",
           "--erase-descriptors", "--erase-application", "--sector N", "--yes", "--force",
-          "--version", "APPLICATION.h86", "IMAGE.sav"}) {
+          "--journal FICHIER", "--version", "APPLICATION.h86", "IMAGE.sav"}) {
         EXPECT_NE(plain.out.find(option), std::string::npos) << option << "\n" << plain.out;
     }
 
@@ -211,8 +211,13 @@ TEST(ConsoleHelp, ListsEveryOptionWithItsDefaultFromTheSettings) {
 TEST(ConsoleHelp, NeitherHelpNorARunWritesASettingsFile) {
     TempFolder folder;
     runConsole(folder.path(), {"--help"});
-    runConsole(folder.path(), {"backup", "a.sav"});
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    runConsole(folder.path(), {"backup", "a.sav"});
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"Journal_KL720.csv"}) << "the run's line alone";
 }
 
 TEST(ConsoleHelp, VersionIsOneLine) {

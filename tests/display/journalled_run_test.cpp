@@ -3,50 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "settings/sha256.h"
 #include "settings/standard_error.h"
+#include "tests/support/journal_lines.h"
 #include "tests/support/recording_boxes.h"
 #include "tests/support/temp_folder.h"
 
 namespace kl720::test {
 namespace {
 
-// The journal's fields of its last line, unquoted fields only.
+// The fields of the journal's last line.
 std::vector<std::string> lastLineFields(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::string last;
-    while (std::getline(in, line)) {
-        last = line;
-    }
-    std::vector<std::string> fields;
-    std::istringstream split(last);
-    for (std::string field; std::getline(split, field, ';');) {
-        fields.push_back(field);
-    }
-    if (!last.empty() && last.back() == ';') {
-        fields.emplace_back();
-    }
-    return fields;
+    const auto rows = journalRows(path);
+    return rows.empty() ? std::vector<std::string>{} : rows.back();
 }
-
-enum Field {
-    kStart,
-    kDuration,
-    kProgram,
-    kOperation,
-    kPort,
-    kSpeed,
-    kFile,
-    kSha,
-    kSectors,
-    kResult
-};
 
 class JournalledRunTest : public testing::Test {
   protected:
@@ -108,8 +81,9 @@ TEST_F(JournalledRunTest, EachKindOfEndGivesItsResult) {
         ASSERT_EQ(problem, std::nullopt) << c.name;
         const auto fields = lastLineFields(journal);
         ASSERT_EQ(fields.size(), 10u) << c.name;
-        EXPECT_EQ(fields[kResult], c.result) << c.name;
-        EXPECT_EQ(fields[kSha], abcDigest) << c.name << ": the image sent, read at the start";
+        EXPECT_EQ(fields[kJournalResult], c.result) << c.name;
+        EXPECT_EQ(fields[kJournalSha], abcDigest)
+            << c.name << ": the image sent, read at the start";
     }
     // The operator saw every box as the run showed it, the thrown failure in the standard report.
     ASSERT_FALSE(shown.shown.empty());
@@ -126,15 +100,15 @@ TEST_F(JournalledRunTest, WritesWhoWhatWhereAndHowLong) {
                   });
     const auto fields = lastLineFields(journal);
     ASSERT_EQ(fields.size(), 10u);
-    EXPECT_EQ(fields[kProgram], "flashloader");
-    EXPECT_EQ(fields[kOperation], "flash");
-    EXPECT_EQ(fields[kPort], "COM1");
-    EXPECT_EQ(fields[kSpeed], "115200");
-    EXPECT_EQ(fields[kFile], file);
-    EXPECT_EQ(fields[kSha], abcDigest);
-    EXPECT_EQ(fields[kSectors], "0 3-8");
-    EXPECT_EQ(fields[kStart].size(), 25u) << fields[kStart];
-    EXPECT_LT(std::stoul(fields[kDuration]), 10000u);
+    EXPECT_EQ(fields[kJournalProgram], "flashloader");
+    EXPECT_EQ(fields[kJournalOperation], "flash");
+    EXPECT_EQ(fields[kJournalPort], "COM1");
+    EXPECT_EQ(fields[kJournalSpeed], "115200");
+    EXPECT_EQ(fields[kJournalFile], file);
+    EXPECT_EQ(fields[kJournalSha], abcDigest);
+    EXPECT_EQ(fields[kJournalSectors], "0 3-8");
+    EXPECT_EQ(fields[kJournalStart].size(), 25u) << fields[kJournalStart];
+    EXPECT_LT(std::stoul(fields[kJournalDuration]), 10000u);
 }
 
 // A backup's digest is its new image's, and only once the run has made it whole; a flash or a
@@ -144,19 +118,19 @@ TEST_F(JournalledRunTest, ABackupDigestsItsNewImageOnlyWhenItEndedWell) {
         writeBytes(file, {'n', 'e', 'w'});
         run.boxes().beep();
     });
-    EXPECT_EQ(lastLineFields(journal)[kSha], *fileSha256(file));
+    EXPECT_EQ(lastLineFields(journal)[kJournalSha], *fileSha256(file));
     EXPECT_NE(*fileSha256(file), abcDigest);
 
     runJournalled(journal, identity(JournalledOperation::Backup), shown, [](JournalledRun& run) {
         run.boxes().failure(" Sauvegarde échouée ", "ERREUR");
     });
-    EXPECT_EQ(lastLineFields(journal)[kSha], "") << "the earlier image is not this run's";
+    EXPECT_EQ(lastLineFields(journal)[kJournalSha], "") << "the earlier image is not this run's";
 
     runJournalled(
         journal,
         {"flashloader", JournalledOperation::Flash, "COM1", "115200", folder.file("absent.h86")},
         shown, [](JournalledRun& run) { run.boxes().standardError("Fichier introuvable."); });
-    EXPECT_EQ(lastLineFields(journal)[kSha], "");
+    EXPECT_EQ(lastLineFields(journal)[kJournalSha], "");
 }
 
 // A journal that cannot be written changes nothing of the run: one line names it and the cause.

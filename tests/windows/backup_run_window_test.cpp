@@ -5,14 +5,19 @@
 #include <filesystem>
 
 #include "backuptool/window/backup_window.h"
+#include "settings/sha256.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
+#include "tests/support/journal_lines.h"
 #include "tests/windows/painted_texts.h"
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_colours.h"
 
 namespace kl720::gui::test {
 namespace {
+
+using namespace ::kl720::test::journal_columns;
+using ::kl720::test::journalRows;
 
 // The backup tool in a folder with the generated monitor file, and the simulated instrument on
 // COM1 at 115200 bit/s, ready for run after run.
@@ -77,6 +82,24 @@ TEST_F(BackupRunWindowTest, BackupThenRestoreThroughTheWindow) {
     EXPECT_EQ(bench.boxes.beeps, 2);
     expectCompleteTransfer(" Restitution terminée ");
     EXPECT_TRUE(instrument->violations().empty()) << instrument->violations().front();
+
+    // Both runs in the journal of the working folder, the image's digest on each.
+    const auto rows = journalRows(bench.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string digest = *fileSha256(bench.file("KL720.sav"));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+        {rows[0], "backup"}, {rows[1], "restore"}};
+    for (const auto& [row, operation] : runs) {
+        ASSERT_EQ(row.size(), 10u) << operation;
+        EXPECT_EQ(row[kJournalProgram], "backuptool");
+        EXPECT_EQ(row[kJournalOperation], operation);
+        EXPECT_EQ(row[kJournalPort], "COM1");
+        EXPECT_EQ(row[kJournalSpeed], "115200");
+        EXPECT_EQ(row[kJournalFile], bench.file("KL720.sav"));
+        EXPECT_EQ(row[kJournalSha], digest) << operation;
+        EXPECT_EQ(row[kJournalSectors], "");
+        EXPECT_EQ(row[kJournalResult], "ok") << operation;
+    }
 }
 
 TEST_F(BackupRunWindowTest, TheMenuBackupAsksBeforeReplacingAndCancelLeavesTheFile) {
@@ -92,6 +115,10 @@ TEST_F(BackupRunWindowTest, TheMenuBackupAsksBeforeReplacingAndCancelLeavesTheFi
     EXPECT_EQ(textOf(window->form().Lb_etat_flash->text()), "Etat inactif");
     EXPECT_EQ(window->form().Gauge2->value(), 0);
     EXPECT_TRUE(window->form().Port->isEnabled());
+    const auto rows = journalRows(bench.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(kJournalResult), "non");
+    EXPECT_EQ(rows[0].at(kJournalSha), "") << "the earlier image is not this run's";
 }
 
 }  // namespace

@@ -4,14 +4,19 @@
 #include <QTest>
 
 #include "flashloader/window/flash_window.h"
+#include "settings/sha256.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
+#include "tests/support/journal_lines.h"
 #include "tests/windows/painted_texts.h"
 #include "tests/windows/window_bench.h"
 #include "windows_common/qt_colours.h"
 
 namespace kl720::gui::test {
 namespace {
+
+using namespace ::kl720::test::journal_columns;
+using ::kl720::test::journalRows;
 
 // The flash terminal in a folder with the generated monitor and application files, and the
 // simulated instrument on COM1. The instrument answers at once: what is looked at here is the
@@ -107,6 +112,18 @@ TEST_F(FlashRunWindowTest, ACompleteRunFromTheButtonEndsOnItsOutcomeTable) {
     EXPECT_TRUE(form.Port->isEnabled());
     EXPECT_TRUE(form.Vitesse->isEnabled());
     EXPECT_FALSE(window->port().isOpen());
+
+    const auto rows = journalRows(bench.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 10u);
+    EXPECT_EQ(rows[0][kJournalProgram], "flashloader");
+    EXPECT_EQ(rows[0][kJournalOperation], "flash");
+    EXPECT_EQ(rows[0][kJournalPort], "COM1");
+    EXPECT_EQ(rows[0][kJournalSpeed], "115200");
+    EXPECT_EQ(rows[0][kJournalFile], bench.file("KL760.h86"));
+    EXPECT_EQ(rows[0][kJournalSha], *fileSha256(bench.file("KL760.h86")));
+    EXPECT_EQ(rows[0][kJournalSectors], "0 3-8");
+    EXPECT_EQ(rows[0][kJournalResult], "ok");
 }
 
 TEST_F(FlashRunWindowTest, CancelAtTheProtectionQuestionEndsTheRunOnTheProtectionStates) {

@@ -1,0 +1,18 @@
+#include "flashloader/selected_sectors.h"
+
+#include <array>
+
+#include "display/journalled_run.h"
+#include "flashloader/sector_map.h"
+
+namespace kl720 {
+
+std::string selectedSectorsText(FlashPanel& panel) {
+    std::array<bool, kSectorCount> selected{};
+    for (int n = 0; n < kSectorCount; ++n) {
+        selected[static_cast<std::size_t>(n)] = panel.sectorSelected(n);
+    }
+    return sectorListText(selected);
+}
+
+}  // namespace kl720
