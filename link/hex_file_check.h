@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "link/hex_record_reader.h"
+#include "link/hex_record_outcome.h"
+#include "link/hex_record_scanner.h"
 
 namespace kl720 {
 
@@ -14,5 +16,10 @@ namespace kl720 {
 // record with nothing but blanks and line ends after it. Throws StandardError when the file
 // cannot be opened or read, or is empty.
 std::optional<RecordOutcome> checkHexFile(const std::string& path);
+
+// The same check, handing each record that passed its own tests to `recordPassed` in the file's
+// order, the end-of-file record with its checksum.
+std::optional<RecordOutcome> checkHexFile(
+    const std::string& path, const std::function<void(const HexRecord&)>& recordPassed);
 
 }  // namespace kl720

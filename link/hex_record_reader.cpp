@@ -1,151 +1,94 @@
 #include "link/hex_record_reader.h"
 
-#include <cerrno>
-
-#include "settings/file_platform.h"
-#include "settings/standard_error.h"
+#include <algorithm>
+#include <utility>
 
 namespace kl720 {
+
+namespace {
+
+void takeEndOfFileRecord(RecordFrame& frame) {
+    frame.frameBytes[0] = kEndOfFileRecord;
+    frame.recordType = kEndOfFileRecord;
+    frame.sendCount = 1;
+    frame.expectedReply = 0xFF;
+}
+
+}  // namespace
 
 HexRecordReader::HexRecordReader(std::function<void(std::uint32_t)> setProgressTotal,
                                  std::function<void()> advanceProgress)
     : setProgressTotal_(std::move(setProgressTotal)),
       advanceProgress_(std::move(advanceProgress)) {}
 
-HexRecordReader::~HexRecordReader() {
-    finish();
-}
-
 void HexRecordReader::start(const std::string& path) {
     finish();
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) {
-        throw fileFailure(errno);
-    }
-    const std::optional<std::uint64_t> size = platform::openFileSize(file_);
-    if (!size) {
-        const int error = errno;
-        finish();
-        throw fileFailure(error);
-    }
-    size_ = *size;
-    position_ = 0;
-    setProgressTotal_(static_cast<std::uint32_t>(size_));
+    scanner_.emplace(path, advanceProgress_);
+    setProgressTotal_(static_cast<std::uint32_t>(scanner_->size()));
     pageBase_ = 0;
     loadAddress_ = 0;
-    skipPastColon();
-}
-
-std::uint8_t HexRecordReader::readCharacter() {
-    const int c = std::fgetc(file_);
-    if (c == EOF) {
-        const bool failed = std::ferror(file_) != 0;
-        const int error = errno;
-        finish();
-        throw failed ? fileFailure(error) : readPastEndOfFile();
-    }
-    ++position_;
-    advanceProgress_();
-    return static_cast<std::uint8_t>(c);
-}
-
-void HexRecordReader::skipPastColon() {
-    // The first character is read before any test for the end of the file.
-    while (readCharacter() != ':' && !atEnd()) {
-    }
+    scanner_->skipPastColon();
 }
 
 void HexRecordReader::skipToNextRecord() {
-    skipPastColon();
-}
-
-RecordOutcome HexRecordReader::readRecord(RecordFrame& frame) {
-    unsigned bound = 16;  // until the type byte is known
-    for (unsigned i = 0; i < bound + 1; ++i) {
-        int digits[2];
-        for (int& digit : digits) {
-            const std::uint8_t c = readCharacter();
-            if (atEnd()) {
-                return RecordOutcome::Truncated;
-            }
-            digit = recordDigitValue(c);
-            if (digit < 0) {
-                return RecordOutcome::BadCharacter;
-            }
-        }
-        frame.frameBytes[i] = static_cast<std::uint8_t>(digits[0] * 16 + digits[1]);
-        if (i != 3) {
-            continue;
-        }
-        // The type byte has just been read: put it first and rebuild the header behind it.
-        const std::uint8_t count = frame.frameBytes[0];
-        const std::uint8_t high = frame.frameBytes[1];
-        const std::uint8_t low = frame.frameBytes[2];
-        const std::uint8_t type = frame.frameBytes[3];
-        bound = (count + 4u) & 0xFFu;
-        frame.frameBytes[0] = type;
-        frame.recordType = type;
-        switch (type) {
-            case kExtendedSegmentRecord:
-            case kExtendedLinearRecord:
-                frame.frameBytes[1] = 0;
-                bound = 6;
-                break;
-            case kEndOfFileRecord:
-                bound = 1;
-                frame.expectedReply = 0xFF;
-                break;
-            case kDataRecord:
-                if (count > kLargestDataCount) {
-                    return RecordOutcome::TooLong;
-                }
-                frame.frameBytes[1] = count;
-                frame.frameBytes[2] = high;
-                frame.frameBytes[3] = low;
-                frame.recordOffset = static_cast<std::uint16_t>(high * 256 + low);
-                loadAddress_ = frame.recordOffset + pageBase_;
-                break;
-            case kStartSegmentRecord:
-            case kStartLinearRecord:
-                if (count > kLargestDataCount) {
-                    return RecordOutcome::TooLong;
-                }
-                break;  // read to its checksum, then passed over
-            default:
-                return RecordOutcome::UnknownType;
-        }
-    }
-    switch (frame.recordType) {
-        case kDataRecord:
-            frame.expectedReply = frame.frameBytes[bound];
-            frame.sendCount = static_cast<std::uint8_t>(bound);
-            break;
-        case kExtendedSegmentRecord:
-        case kExtendedLinearRecord:
-            frame.page = frame.recordType == kExtendedSegmentRecord
-                             ? static_cast<std::uint8_t>(frame.frameBytes[4] >> 4)
-                             : frame.frameBytes[5];
-            frame.frameBytes[1] = frame.page;
-            frame.sendCount = 2;
-            frame.expectedReply =
-                static_cast<std::uint8_t>(0x100 - (frame.recordType + frame.page));
-            pageBase_ = frame.page * 0x10000u;
-            loadAddress_ = pageBase_;
-            break;
-        case kEndOfFileRecord:
-            frame.sendCount = 1;
-            break;
-        default:
-            return RecordOutcome::StartAddress;
-    }
-    return RecordOutcome::Record;
+    scanner().skipPastColon();
 }
 
 void HexRecordReader::finish() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    scanner_.reset();
+}
+
+RecordOutcome HexRecordReader::readRecord(RecordFrame& frame) {
+    HexRecord record;
+    if (const auto fault = scanner().scanRecord(record)) {
+        return *fault;
     }
+    switch (record.type()) {
+        case kDataRecord:
+            takeDataRecord(record, frame);
+            return RecordOutcome::Record;
+        case kExtendedSegmentRecord:
+        case kExtendedLinearRecord:
+            takePageRecord(record, frame);
+            return RecordOutcome::Record;
+        case kEndOfFileRecord:
+            takeEndOfFileRecord(frame);
+            return RecordOutcome::Record;
+        default:
+            return RecordOutcome::StartAddress;  // read to its checksum, then passed over
+    }
+}
+
+// The type goes first and the count and address behind it; the checksum stays in the buffer
+// behind the data, as the reply the instrument must give.
+void HexRecordReader::takeDataRecord(const HexRecord& record, RecordFrame& frame) {
+    const std::uint8_t count = record.count();
+    frame.frameBytes[0] = kDataRecord;
+    frame.frameBytes[1] = count;
+    frame.frameBytes[2] = record.addressHigh();
+    frame.frameBytes[3] = record.addressLow();
+    std::copy(record.bytes.begin() + 4, record.bytes.begin() + 5 + count,
+              frame.frameBytes.begin() + 4);
+    frame.recordType = kDataRecord;
+    frame.sendCount = static_cast<std::uint8_t>(count + 4);
+    frame.expectedReply = record.bytes[count + 4u];
+    frame.recordOffset =
+        static_cast<std::uint16_t>(record.addressHigh() * 256 + record.addressLow());
+    loadAddress_ = frame.recordOffset + pageBase_;
+}
+
+// A segment's page is its top four bits, a linear address's page its low byte.
+void HexRecordReader::takePageRecord(const HexRecord& record, RecordFrame& frame) {
+    const std::uint8_t type = record.type();
+    frame.page = type == kExtendedSegmentRecord ? static_cast<std::uint8_t>(record.bytes[4] >> 4)
+                                                : record.bytes[5];
+    frame.frameBytes[0] = type;
+    frame.frameBytes[1] = frame.page;
+    frame.recordType = type;
+    frame.sendCount = 2;
+    frame.expectedReply = static_cast<std::uint8_t>(0x100 - (type + frame.page));
+    pageBase_ = frame.page * 0x10000u;
+    loadAddress_ = pageBase_;
 }
 
 }  // namespace kl720
