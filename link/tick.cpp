@@ -3,8 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <chrono>
-#include <thread>
+#include <cstdint>
 #else
 #include <time.h>
 
@@ -16,17 +15,97 @@ namespace kl720 {
 namespace {
 
 #ifdef _WIN32
-// The system's own tick: the millisecond count since start-up, wrapping after 49.7 days.
-std::uint32_t monotonicMs() {
-    return ::GetTickCount();
+// The performance counter: a count that moves on many times a millisecond, at a frequency fixed
+// at start-up. The system's own millisecond count (GetTickCount) moves in steps of about 16 ms,
+// which would let a pause end up to a step early or late in real time.
+std::int64_t counterFrequency() {
+    static const std::int64_t frequency = [] {
+        LARGE_INTEGER value{};
+        ::QueryPerformanceFrequency(&value);
+        return value.QuadPart;
+    }();
+    return frequency;
 }
 
-// Pauses from this length on sleep for most of their time instead of holding a core.
-constexpr std::uint32_t kSleepingPauseMs = 10;
-// What is left to spin at the end of a sleeping pause: more than the system's sleep may
-// overshoot (the default timer resolution is 15.6 ms), so that the pause still ends on the tick
-// it would end on as a busy wait.
-constexpr std::uint32_t kSpunEndMs = 20;
+std::int64_t counterNow() {
+    LARGE_INTEGER value{};
+    ::QueryPerformanceCounter(&value);
+    return value.QuadPart;
+}
+
+// The counter in whole milliseconds since its origin, as a 64-bit count.
+std::uint64_t monotonicMs64() {
+    const std::int64_t count = counterNow();
+    const std::int64_t frequency = counterFrequency();
+    return static_cast<std::uint64_t>((count / frequency) * 1000 +
+                                      (count % frequency) * 1000 / frequency);
+}
+
+// The first counter value that reads as millisecond `ms64`.
+std::int64_t counterAtMs(std::uint64_t ms64) {
+    const std::int64_t frequency = counterFrequency();
+    const auto seconds = static_cast<std::int64_t>(ms64 / 1000u);
+    const auto rest = static_cast<std::int64_t>(ms64 % 1000u);
+    return seconds * frequency + (rest * frequency + 999) / 1000;
+}
+
+std::uint32_t monotonicMs() {
+    return static_cast<std::uint32_t>(monotonicMs64());
+}
+
+// The thread's high-resolution waitable timer, where the system has them; none otherwise.
+class SleepTimer {
+  public:
+    SleepTimer()
+        : handle_(::CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                           TIMER_ALL_ACCESS)) {}
+    ~SleepTimer() {
+        if (handle_ != nullptr) {
+            ::CloseHandle(handle_);
+        }
+    }
+    SleepTimer(const SleepTimer&) = delete;
+    SleepTimer& operator=(const SleepTimer&) = delete;
+
+    // Sleeps about `counts` of the counter; false when the timer cannot.
+    bool sleepFor(std::int64_t counts) {
+        if (handle_ == nullptr) {
+            return false;
+        }
+        LARGE_INTEGER due{};
+        due.QuadPart = -(counts * 10'000'000 / counterFrequency());  // relative, in 100 ns
+        return ::SetWaitableTimer(handle_, &due, 0, nullptr, nullptr, FALSE) &&
+               ::WaitForSingleObject(handle_, INFINITE) == WAIT_OBJECT_0;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+// What is left to spin at the end of a pause: more than the timer's sleep overshoots, so that
+// the pause ends on its tick and not later. Without such a timer the system's sleep is only as
+// fine as its 15.6 ms period.
+constexpr std::int64_t kFineSpinMicroseconds = 500;
+constexpr std::uint32_t kCoarseSpinMs = 20;
+
+// Waits until the counter reaches the start of millisecond `ms64`: asleep for most of the time,
+// spinning the end.
+void sleepUntilMs(std::uint64_t ms64) {
+    static thread_local SleepTimer timer;
+    const std::int64_t end = counterAtMs(ms64);
+    const std::int64_t frequency = counterFrequency();
+    const std::int64_t fineSpin = kFineSpinMicroseconds * frequency / 1'000'000;
+    const std::int64_t left = end - counterNow();
+    if (left > fineSpin && !timer.sleepFor(left - fineSpin)) {
+        const std::int64_t leftMs = left * 1000 / frequency;
+        if (leftMs > kCoarseSpinMs) {
+            ::Sleep(static_cast<DWORD>(leftMs - kCoarseSpinMs));
+        }
+    }
+    while (counterNow() < end) {
+        ::YieldProcessor();
+    }
+}
 #else
 // The monotonic clock in whole milliseconds since its origin, as a 64-bit count.
 std::uint64_t monotonicMs64() {
@@ -66,23 +145,6 @@ Tick SystemTick::now() {
     return monotonicMs() + offset_;
 }
 
-#ifdef _WIN32
-void SystemTick::pauseMs(std::uint32_t ms) {
-    const Tick start = now();
-    if (ms >= kSleepingPauseMs) {
-        while (true) {
-            const std::uint32_t elapsed = ticksBetween(start, now());
-            if (elapsed + kSpunEndMs >= ms) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms - kSpunEndMs - elapsed));
-        }
-    }
-    // The end is the tick's, as for every pause: more than `ms` have passed.
-    while (ticksBetween(start, now()) <= ms) {
-    }
-}
-#else
 // The tick is the monotonic clock's millisecond count, so the moment it reaches its end value is
 // known to the nanosecond: the pause sleeps until that moment instead of holding a core. A 1 ms
 // pause that spins keeps a processor from the system's own work, such as the pseudo-terminal's
@@ -100,6 +162,5 @@ void SystemTick::pauseMs(std::uint32_t ms) {
         sleepUntilMs(clockMs + (ms + 1u - elapsed));
     }
 }
-#endif
 
 }  // namespace kl720

@@ -27,16 +27,17 @@ class TickSource {
 // for a tick that has no better way to wait.
 void spinPastMs(TickSource& ticks, std::uint32_t ms);
 
-// The monotonic clock in milliseconds, shifted so that the first reading is `firstTick`
-// (a test can start just below the wrap).
+// The monotonic clock in whole milliseconds (on Windows, the performance counter's), shifted so
+// that the first reading is `firstTick` (a test can start just below the wrap).
 class SystemTick : public TickSource {
   public:
     SystemTick();
     explicit SystemTick(Tick firstTick);
     Tick now() override;
-    // Ends on the same tick as a busy wait, without holding a core: it sleeps until the tick
-    // reaches its end (on Windows, a pause of 10 ms or more sleeps until close to its end, as the
-    // system's sleep is only as fine as its timer).
+    // Ends on the same tick as a busy wait, so never before its time in real time, without
+    // holding a core: it sleeps until the tick reaches its end (on Windows, until half a
+    // millisecond before it on a high-resolution timer, 20 ms before it on the system's plain
+    // sleep, and spins the rest).
     void pauseMs(std::uint32_t ms) override;
 
   private:

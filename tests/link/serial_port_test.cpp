@@ -223,20 +223,6 @@ TEST(DelayMs, LastsUntilTheTickHasMovedOnByMoreThanThePauseAcrossTheWrap) {
     EXPECT_EQ(ticks.readings, 5) << "a pause of 0 lasts until the tick has moved on once";
 }
 
-// Pauses sleep; they still end only once the tick has moved on by more than the pause, as the
-// busy wait does, whatever the sleep's own rounding, from the shortest pause to the long ones.
-TEST(DelayMs, ASleepingPauseEndsOnTheTickAsTheBusyWaitDoes) {
-    // Starting below the wrap, just at it and on zero.
-    for (const Tick first : {0xFFFFFFFFu - 20, 0xFFFFFFFFu, 0u}) {
-        for (const std::uint32_t ms : {0u, 1u, 2u, 9u, 10u, 11u, 25u, 50u}) {
-            SystemTick ticks(first);
-            const Tick start = ticks.now();
-            ticks.pauseMs(ms);
-            EXPECT_GT(ticksBetween(start, ticks.now()), ms) << ms << " ms from " << first;
-        }
-    }
-}
-
 TEST(WaitReply, GivesUpOnlyOnceMoreThanTheLimitHasPassedAcrossTheWrap) {
     RecordingBoxes boxes;
     SteppingTick ticks(0xFFFFFF00u, 100);

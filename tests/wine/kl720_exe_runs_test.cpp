@@ -8,22 +8,15 @@
 
 // kl720.exe under Wine against the simulator on COM1 at 115200 bit/s: a flash run of each
 // download type, with the flash image compared byte for byte, and a backup restored into an
-// instrument that holds other data.
-//
-// The tick of the Windows program is GetTickCount, which moves on in steps of up to about 16 ms
-// (on Windows as under Wine): a pause counted on it can end up to one step sooner in real time
-// than its length. The simulator's pause guard measures real time against a 1 ms tick, so it is
-// off here; every other deviation from the protocol still fails a run.
+// instrument that holds other data. The simulator's pause guard is on: a pause of the Windows
+// program cut short in real time fails the run, as every other deviation from the protocol does.
 
 namespace kl720::test {
 namespace {
 
 using Content = std::map<std::uint32_t, std::uint8_t>;
 
-class Kl720ExeBench : public ConsoleBench {
-  public:
-    Kl720ExeBench() { config.guardPauses = false; }
-};
+using Kl720ExeBench = ConsoleBench;
 
 // Data in sectors 0, 1, 2, 3, 6, 9, 11 and 18 over five pages, so that every download type
 // leaves some of it out and keeps some in.
