@@ -2,12 +2,13 @@
 
 #include <cerrno>
 
+#include "settings/file_platform.h"
 #include "settings/standard_error.h"
 
 namespace kl720 {
 
 ImageFileReader::ImageFileReader(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = platform::openStreamForReading(path);
     if (file_ == nullptr) {
         throw fileFailure(errno);
     }

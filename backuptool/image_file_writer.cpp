@@ -19,11 +19,11 @@ constexpr int kMostLinksFollowed = 40;
 // leads, so that the link keeps leading to the new image.
 std::string whereTheImageLies(const std::string& backupFile) {
     namespace fs = std::filesystem;
-    fs::path path = backupFile;
+    fs::path path = platform::systemPath(backupFile);
     for (int hops = 0; hops < kMostLinksFollowed; ++hops) {
         std::error_code error;
         if (!fs::is_symlink(fs::symlink_status(path, error))) {
-            return path.string();
+            return platform::programPath(path);
         }
         const fs::path target = fs::read_symlink(path, error);
         if (error) {

@@ -18,6 +18,7 @@
 #include "display/journalled_run.h"
 #include "display/line_selectors.h"
 #include "flashloader/flash_run.h"
+#include "settings/paths.h"
 #include "settings/standard_error.h"
 #include "settings/working_files.h"
 

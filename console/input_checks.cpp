@@ -7,6 +7,7 @@
 #include "backuptool/image_file_reader.h"
 #include "link/hex_file_check.h"
 #include "link/record_failure_text.h"
+#include "settings/file_platform.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
 
@@ -39,7 +40,7 @@ std::optional<std::string> checkImageToRestore(const std::string& path) {
 
 std::optional<std::string> checkImageToWrite(const std::string& path) {
     namespace fs = std::filesystem;
-    const fs::path image(path);
+    const fs::path image = platform::systemPath(path);
     const fs::path folder = image.has_parent_path() ? image.parent_path() : fs::path(".");
     std::error_code error;
     const fs::file_status folderStatus = fs::status(folder, error);

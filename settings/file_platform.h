@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -11,15 +12,26 @@
 // the standard error texts are keyed on errno codes.
 namespace kl720::platform {
 
+// A path of the program's, in UTF-8, as the standard library's file system calls take it, and
+// back. On Windows a name that is no UTF-8 (written by an older program in the system's code
+// page) is read in that code page.
+std::filesystem::path systemPath(const std::string& path);
+std::string programPath(const std::filesystem::path& path);
+
+// An existing file opened for reading as a C stream, or none.
+std::FILE* openStreamForReading(const std::string& path);
+
 // An existing file opened for reading, or -1. Files are never inherited by child programs and
 // never see their line ends translated.
 int openForReading(const std::string& path);
 // A file created, or emptied, for writing, or -1. `permissions` are the POSIX mode bits of a new
 // file; on Windows a new file takes its access from its folder.
 int openForWriting(const std::string& path, unsigned permissions);
-// An existing file opened so that every write lands at its end in one piece, whatever another
-// program appends to it meanwhile, or -1.
+// An existing file opened so that every write lands at its end, or -1.
 int openForAppending(const std::string& path);
+// Writes all of `bytes` at the end of a file from openForAppending, in one piece that no other
+// program's append splits or overwrites. False, with errno set, when it cannot.
+bool appendInOnePiece(int fd, const void* bytes, std::size_t size);
 // The bytes read or written, or -1; a call cut short by a signal fails with EINTR.
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size);
 std::ptrdiff_t writeSome(int fd, const void* bytes, std::size_t size);

@@ -2,12 +2,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
 #include "settings/file_platform.h"
 
 namespace kl720::platform {
+
+std::filesystem::path systemPath(const std::string& path) {
+    return std::filesystem::path(path);
+}
+
+std::string programPath(const std::filesystem::path& path) {
+    return path.string();
+}
+
+std::FILE* openStreamForReading(const std::string& path) {
+    return std::fopen(path.c_str(), "rbe");  // "e": not inherited by child programs
+}
 
 int openForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -20,6 +33,23 @@ int openForWriting(const std::string& path, unsigned permissions) {
 
 int openForAppending(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
+bool appendInOnePiece(int fd, const void* bytes, std::size_t size) {
+    // A file opened for appending takes each write whole at its end.
+    const auto* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, next, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size) {

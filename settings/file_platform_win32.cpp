@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "settings/file_platform.h"
 
-// Paths are the program's narrow strings, read in the system's ANSI code page by the C library
-// and by the "A" functions alike.
+// Paths are the program's UTF-8 texts; they reach the system through its "W" calls, converted
+// here and nowhere else.
 
 namespace kl720::platform {
 
@@ -50,22 +51,75 @@ int errnoFor(DWORD error) {
     }
 }
 
+// `text` in UTF-16 read as `codePage`; none when it is not valid there.
+std::optional<std::wstring> widened(const std::string& text, UINT codePage, DWORD flags) {
+    if (text.empty()) {
+        return std::wstring();
+    }
+    if (text.size() > INT_MAX) {
+        return std::nullopt;
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+// A path as the "W" calls take it.
+std::wstring wide(const std::string& path) {
+    if (auto utf8 = widened(path, CP_UTF8, MB_ERR_INVALID_CHARS)) {
+        return *utf8;
+    }
+    return widened(path, CP_ACP, 0).value_or(std::wstring());
+}
+
+std::string narrowed(const std::wstring& text) {
+    if (text.empty() || text.size() > INT_MAX) {
+        return std::string();
+    }
+    const int size = static_cast<int>(text.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) {
+        return std::string();
+    }
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
 }  // namespace
 
+std::filesystem::path systemPath(const std::string& path) {
+    return std::filesystem::path(wide(path));
+}
+
+std::string programPath(const std::filesystem::path& path) {
+    return narrowed(path.wstring());
+}
+
+std::FILE* openStreamForReading(const std::string& path) {
+    return ::_wfopen(wide(path).c_str(), L"rbN");  // "N": not inherited by child programs
+}
+
 int openForReading(const std::string& path) {
-    return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    return ::_wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 int openForWriting(const std::string& path, unsigned permissions) {
     (void)permissions;  // a new file takes its access from its folder
-    return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                   _S_IREAD | _S_IWRITE);
+    return ::_wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
 }
 
 int openForAppending(const std::string& path) {
-    // A handle with the right to append alone writes at the file's end, in one piece, at every
-    // write; the C library's own append mode seeks first and writes after.
-    const HANDLE handle = ::CreateFileA(path.c_str(), FILE_APPEND_DATA,
+    // A handle with the right to append and no right to write elsewhere writes at the file's end
+    // at every write; the right to read lets it hold the lock of appendInOnePiece.
+    const HANDLE handle = ::CreateFileW(wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -78,6 +132,38 @@ int openForAppending(const std::string& path) {
         errno = EMFILE;
     }
     return fd;
+}
+
+bool appendInOnePiece(int fd, const void* bytes, std::size_t size) {
+    // Appends from two handles may land on the same offset where the file system does not make
+    // them one step (under Wine, say): the writers take turns on a lock far past any end of file.
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return false;
+    }
+    OVERLAPPED turn{};
+    turn.Offset = 0xFFFFFFFFu;
+    turn.OffsetHigh = 0x7FFFFFFFu;
+    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn)) {
+        errno = errnoFor(::GetLastError());
+        return false;
+    }
+    const auto* next = static_cast<const char*>(bytes);
+    bool whole = true;
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD piece = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
+        if (!::WriteFile(handle, next, piece, &written, nullptr) || written == 0) {
+            errno = errnoFor(::GetLastError());
+            whole = false;
+            break;
+        }
+        next += written;
+        size -= written;
+    }
+    ::UnlockFileEx(handle, 0, 1, 0, &turn);
+    return whole;
 }
 
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size) {
@@ -107,7 +193,7 @@ bool copyPermissions(const std::string& model, int fd) {
 bool replaceFile(const std::string& fresh, const std::string& target) {
     // rename() refuses a target that exists; this replaces it, and returns once the move is on
     // the disk.
-    if (::MoveFileExA(fresh.c_str(), target.c_str(),
+    if (::MoveFileExW(wide(fresh).c_str(), wide(target).c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
@@ -116,12 +202,12 @@ bool replaceFile(const std::string& fresh, const std::string& target) {
 }
 
 bool removeFile(const std::string& path) {
-    return ::_unlink(path.c_str()) == 0;
+    return ::_wunlink(wide(path).c_str()) == 0;
 }
 
 bool placeUnlessPresent(const std::string& fresh, const std::string& target) {
     // Without the replace flag the move refuses a target that exists.
-    if (::MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (::MoveFileExW(wide(fresh).c_str(), wide(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
     const DWORD error = ::GetLastError();
@@ -130,7 +216,7 @@ bool placeUnlessPresent(const std::string& fresh, const std::string& target) {
 }
 
 bool carriesReadOnlyMark(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
@@ -147,11 +233,11 @@ unsigned long processId() {
 }
 
 std::optional<std::string> currentFolder() {
-    char* folder = ::_getcwd(nullptr, 0);
+    wchar_t* folder = ::_wgetcwd(nullptr, 0);
     if (folder == nullptr) {
         return std::nullopt;
     }
-    std::string copy(folder);
+    std::string copy = narrowed(folder);
     std::free(folder);
     return copy;
 }

@@ -105,7 +105,8 @@ std::optional<std::string> appendToJournal(const std::string& path, const Journa
     if (fd < 0) {
         return systemErrorText(errno);
     }
-    const bool written = writeAll(fd, journalLine(entry));
+    const std::string line = journalLine(entry);
+    const bool written = platform::appendInOnePiece(fd, line.data(), line.size());
     const int writeProblem = errno;
     if (!platform::closeFile(fd) && written) {
         return systemErrorText(errno);

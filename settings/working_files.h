@@ -6,7 +6,8 @@ namespace kl720 {
 
 enum class Program { FlashTerminal, BackupTool };
 
-// Every path a program uses, built once from the working folder at start-up.
+// Every path a program uses, built once from the working folder at start-up, joined as the
+// platform joins them.
 struct WorkingFiles {
     std::string folder;
     std::string portFile;      // Port_com.txt
@@ -22,9 +23,6 @@ struct WorkingFiles {
 
 // The journal's name in the working folder.
 inline constexpr const char* kJournalFileName = "Journal_KL720.csv";
-
-// `file` as a full path: as it is when it is one, otherwise inside `folder`.
-std::string fullPathIn(const std::string& folder, const std::string& file);
 
 // The process's current folder.
 std::string currentFolder();

@@ -4,14 +4,6 @@
 
 namespace kl720::gui {
 
-std::string initialDialogFolder(const std::string& currentPath) {
-    std::string folder = currentPath;
-    while (folder.size() > 3 && folder.back() != '/') {
-        folder.pop_back();
-    }
-    return folder;
-}
-
 std::optional<std::string> chooseFile(QWidget* parent, const FileChoice& choice,
                                       const std::string& currentPath) {
     QFileDialog dialog(parent);

@@ -5,11 +5,9 @@
 #include <optional>
 #include <string>
 
-namespace kl720::gui {
+#include "settings/paths.h"
 
-// The folder the file dialog opens in: the path with characters removed from its end until the
-// last one is "/" or only three are left.
-std::string initialDialogFolder(const std::string& currentPath);
+namespace kl720::gui {
 
 struct FileChoice {
     QString filter;            // "(*.h86)": described as itself, listing the names *.h86

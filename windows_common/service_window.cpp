@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "settings/paths.h"
 #include "settings/settings_files.h"
 #include "windows_common/form_window.h"
 

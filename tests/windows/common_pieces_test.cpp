@@ -16,20 +16,6 @@
 namespace kl720::gui::test {
 namespace {
 
-TEST(InitialDialogFolder, KeepsThePathUpToItsLastSlashOrItsFirstThreeCharacters) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"/work/Flash/Prog/KL760.h86", "/work/Flash/Prog/"},
-        {"/ab/KL760.h86", "/ab/"},
-        {"KL760.h86", "KL7"},
-        {"", ""},
-        {"ab", "ab"},
-        {"/work/Mesures/", "/work/Mesures/"},
-    };
-    for (const auto& [path, folder] : cases) {
-        EXPECT_EQ(initialDialogFolder(path), folder) << path;
-    }
-}
-
 // What a box looked like when it came up, and the button pressed to answer it.
 struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;

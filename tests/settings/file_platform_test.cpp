@@ -1,0 +1,69 @@
+#include "settings/file_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "settings/paths.h"
+#include "tests/support/temp_folder.h"
+
+// The program's texts, paths included, are UTF-8; the platform's file calls take them as they
+// are, whatever the system's own code page (on Windows, the "W" calls do).
+
+namespace kl720::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path as the system names it, built from the UTF-8 bytes whatever the platform.
+fs::path asSystemNames(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+TEST(FilePlatform, TakesAccentedNamesAsUtf8InEveryCall) {
+    TempFolder folder;
+    const std::string image = joinPath(folder.path(), "Étalonnage été.sav");
+    const std::string renamed = joinPath(folder.path(), "Réglages à garder.sav");
+
+    const int fd = platform::openForWriting(image, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(platform::writeSome(fd, "abc", 3), 3);
+    ASSERT_TRUE(platform::closeFile(fd));
+    EXPECT_TRUE(fs::exists(asSystemNames(image))) << "the system sees the accented name";
+
+    const int reading = platform::openForReading(image);
+    ASSERT_GE(reading, 0);
+    platform::closeFile(reading);
+    std::FILE* stream = platform::openStreamForReading(image);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(platform::openFileSize(stream), 3u);
+    std::fclose(stream);
+    const int appending = platform::openForAppending(image);
+    ASSERT_GE(appending, 0);
+    platform::closeFile(appending);
+    EXPECT_FALSE(platform::carriesReadOnlyMark(image));
+    EXPECT_EQ(platform::programPath(platform::systemPath(image)), image);
+
+    ASSERT_TRUE(platform::replaceFile(image, renamed));
+    EXPECT_TRUE(fs::exists(asSystemNames(renamed)));
+    EXPECT_FALSE(fs::exists(asSystemNames(image)));
+    ASSERT_TRUE(platform::removeFile(renamed));
+    EXPECT_FALSE(fs::exists(asSystemNames(renamed)));
+}
+
+TEST(FilePlatform, GivesTheCurrentFolderAsUtf8) {
+    TempFolder folder;
+    const std::string accented = joinPath(folder.path(), "Atelier Sécurité");
+    ASSERT_TRUE(fs::create_directory(asSystemNames(accented)));
+    const fs::path before = fs::current_path();
+    fs::current_path(asSystemNames(accented));
+    const auto current = platform::currentFolder();
+    fs::current_path(before);
+    ASSERT_TRUE(current.has_value());
+    EXPECT_TRUE(current->ends_with("Atelier Sécurité")) << *current;
+}
+
+}  // namespace
+}  // namespace kl720::test
