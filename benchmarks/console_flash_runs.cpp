@@ -22,25 +22,35 @@ void showOutput(const std::string& path) {
     std::fprintf(stderr, "%s", text.c_str());
 }
 
-}  // namespace
-
-std::optional<std::string> consoleProgram() {
-    if (const char* named = std::getenv("KL720_CONSOLE")) {
-        if (std::filesystem::is_regular_file(named)) {
-            return std::string(named);
-        }
+std::optional<std::string> existingFile(const std::filesystem::path& path) {
+    if (!std::filesystem::is_regular_file(path)) {
         return std::nullopt;
+    }
+    return path.string();
+}
+
+std::optional<std::string> linuxConsole() {
+    if (const char* named = std::getenv("KL720_CONSOLE")) {
+        return existingFile(named);
     }
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
         return std::nullopt;
     }
-    const std::filesystem::path beside = self.parent_path().parent_path() / "console" / "kl720";
-    if (!std::filesystem::is_regular_file(beside)) {
-        return std::nullopt;
+    return existingFile(self.parent_path().parent_path() / "console" / "kl720");
+}
+
+}  // namespace
+
+std::vector<ConsoleProgram> consolePrograms() {
+    std::vector<ConsoleProgram> programs{
+        {"console", linuxConsole(), "build the kl720 target or name it in KL720_CONSOLE"}};
+    if (const char* wine = std::getenv("KL720_WINE_CONSOLE")) {
+        programs.push_back({"kl720.exe under Wine", existingFile(wine),
+                            std::string("KL720_WINE_CONSOLE names no file: ") + wine});
     }
-    return beside.string();
+    return programs;
 }
 
 std::optional<RunCost> consoleFlashRun(const std::string& program, const std::string& folder,

@@ -2,15 +2,25 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "benchmarks/run_cost.h"
 #include "simulator/instrument.h"
 
 namespace kl720::bench {
 
-// The console program: $KL720_CONSOLE, or else console/kl720 of the build folder that holds this
-// benchmark; nothing when there is no such file.
-std::optional<std::string> consoleProgram();
+// A program that takes kl720's command line, as the figures name it; no path when it is not
+// there, with what would make it so.
+struct ConsoleProgram {
+    std::string name;
+    std::optional<std::string> path;
+    std::string whenMissing;
+};
+
+// kl720 itself: $KL720_CONSOLE, or else console/kl720 of the build folder that holds this
+// benchmark. Then, when $KL720_WINE_CONSOLE is set, the program it names, which starts the
+// Windows build under Wine with the same command line (scripts/bench-windows-console.sh).
+std::vector<ConsoleProgram> consolePrograms();
 
 // One "kl720 flash --quiet --type fabrication" run of `application` as an operator types it in
 // `folder` (which holds the flash monitor), against a fresh instrument whose device is named as

@@ -14,6 +14,8 @@
 // line. Each series gives its median of `runs` runs (3 unless given); the full flash's of
 // `full-flash-runs` (1 unless given, 0 leaves it out). KL720_CONSOLE=path names the console
 // program when it is not console/kl720 of this build; without it that series is left out.
+// KL720_WINE_CONSOLE=path adds the series of a program that runs the Windows build with kl720's
+// command line (scripts/bench-windows-console.sh sets it).
 // FLASH_RUN_TRACE=path keeps the simulator's wire trace of the last headless run.
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchmarks/console_flash_runs.h"
@@ -315,9 +318,9 @@ double median(std::vector<double> values) {
 
 // The completed runs of one kind.
 struct Series {
-    explicit Series(const char* seriesName) : name(seriesName) {}
+    explicit Series(std::string seriesName) : name(std::move(seriesName)) {}
 
-    const char* name;
+    std::string name;
     std::vector<RunCost> costs;
     int failed = 0;
 
@@ -352,15 +355,15 @@ struct Series {
     // False when no run completed.
     bool summarize(double floorSeconds, std::optional<double> cpuShareBound = std::nullopt) const {
         if (costs.empty()) {
-            std::printf("  %s: no run completed\n", name);
+            std::printf("  %s: no run completed\n", name.c_str());
             return false;
         }
         const double seconds = medianSeconds();
         std::printf(
             "  %s: median of %zu completed runs (%d did not complete): %.3f s, %.3f x the bound "
             "(%+.3f s); processor %.0f %% of the wall time",
-            name, costs.size(), failed, seconds, seconds / floorSeconds, seconds - floorSeconds,
-            cpuShare() * 100.0);
+            name.c_str(), costs.size(), failed, seconds, seconds / floorSeconds,
+            seconds - floorSeconds, cpuShare() * 100.0);
         if (cpuShareBound) {
             std::printf(" (bound %.0f %%)", *cpuShareBound * 100.0);
         }
@@ -399,13 +402,56 @@ void printPairedRatio(const Series& series, const std::vector<double>& ratios,
     std::printf(
         "  %s / headless: %.3f, median of %zu runs each against the headless run of its round "
         "(bound 1.02); %s processor share %.0f %% (bound %.0f %%)\n",
-        series.name, median(ratios), ratios.size(), series.name, series.cpuShare() * 100.0,
-        cpuShareBound * 100.0);
+        series.name.c_str(), median(ratios), ratios.size(), series.name.c_str(),
+        series.cpuShare() * 100.0, cpuShareBound * 100.0);
 }
 
-// The console program and the headless run, turn about, writing an application that fills the
+// The runs of one console program, each also against the headless run of its round.
+struct ConsoleSeries {
+    ConsoleSeries(const bench::ConsoleProgram& console, const std::string& suffix)
+        : program(console), series(console.name + suffix) {}
+
+    std::optional<RunCost> run(const std::string& round, const std::string& folder,
+                               const sim::InstrumentConfig& config, const std::string& application,
+                               const Floor& floor) {
+        std::printf("  %s run %s: ", program.name.c_str(), round.c_str());
+        const auto cost = printedConsoleRun(*program.path, folder, config, application, floor);
+        series.take(cost);
+        return cost;
+    }
+
+    void pair(const std::optional<RunCost>& own, const std::optional<RunCost>& headless) {
+        if (own && headless) {
+            ratios.push_back(own->wallSeconds / headless->wallSeconds);
+        }
+    }
+
+    void summarize(double floorSeconds) const {
+        if (series.summarize(floorSeconds, kConsoleCpuShareBound)) {
+            printPairedRatio(series, ratios, kConsoleCpuShareBound);
+        }
+    }
+
+    bench::ConsoleProgram program;
+    Series series;
+    std::vector<double> ratios;
+};
+
+// One series for each console program that is there.
+std::vector<ConsoleSeries> consoleSeries(const std::vector<bench::ConsoleProgram>& programs,
+                                         const std::string& suffix) {
+    std::vector<ConsoleSeries> all;
+    for (const bench::ConsoleProgram& program : programs) {
+        if (program.path) {
+            all.emplace_back(program, suffix);
+        }
+    }
+    return all;
+}
+
+// The console programs and the headless run, turn about, writing an application that fills the
 // whole flash; its bound as the sample application's.
-void fullFlashSeries(int runs, const std::optional<std::string>& consoleProgram,
+void fullFlashSeries(int runs, const std::vector<bench::ConsoleProgram>& consoles,
                      const std::string& folder, const std::string& stage3,
                      const sim::InstrumentConfig& config) {
     const std::string application = folder + "/full_flash.h86";
@@ -413,27 +459,24 @@ void fullFlashSeries(int runs, const std::optional<std::string>& consoleProgram,
     const Floor floor = floorOf(stage3, application, config);
     printFloor(floor, "the full 1 MiB application", config);
 
-    Series console("console, 1 MiB");
+    std::vector<ConsoleSeries> consoleRuns = consoleSeries(consoles, ", 1 MiB");
     Series headless("headless, 1 MiB");
-    std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
-        std::optional<RunCost> consoleCost;
-        if (consoleProgram) {
-            std::printf("  console run %d of 1 MiB: ", i + 1);
-            consoleCost = printedConsoleRun(*consoleProgram, folder, config, application, floor);
-            console.take(consoleCost);
+        const std::string round = std::to_string(i + 1) + " of 1 MiB";
+        std::vector<std::optional<RunCost>> consoleCosts;
+        for (ConsoleSeries& console : consoleRuns) {
+            consoleCosts.push_back(console.run(round, folder, config, application, floor));
         }
-        std::printf("  headless run %d of 1 MiB: ", i + 1);
+        std::printf("  headless run %s: ", round.c_str());
         const auto headlessCost = headlessRun(folder, config, stage3, application, true);
         headless.take(headlessCost);
-        if (consoleCost && headlessCost) {
-            ratios.push_back(consoleCost->wallSeconds / headlessCost->wallSeconds);
+        for (std::size_t c = 0; c < consoleRuns.size(); ++c) {
+            consoleRuns[c].pair(consoleCosts[c], headlessCost);
         }
     }
     headless.summarize(floor.seconds());
-    if (consoleProgram) {
-        console.summarize(floor.seconds(), kConsoleCpuShareBound);
-        printPairedRatio(console, ratios, kConsoleCpuShareBound);
+    for (const ConsoleSeries& console : consoleRuns) {
+        console.summarize(floor.seconds());
     }
 }
 
@@ -445,7 +488,7 @@ int main(int argc, char** argv) {
 #ifdef KL720_BENCH_WINDOW
     bench::FlashWindowRuns windowRuns(argc, argv);
 #endif
-    const std::optional<std::string> consoleProgram = bench::consoleProgram();
+    const std::vector<bench::ConsoleProgram> consoles = bench::consolePrograms();
     const std::string folder =
         (std::filesystem::temp_directory_path() / "flash_run_benchmark").string();
     std::filesystem::remove_all(folder);
@@ -459,10 +502,11 @@ int main(int argc, char** argv) {
     config.paceAtLineRate = true;
     const Floor floor = floorOf(stage3, application, config);
     printFloor(floor, "KL760.h86", config);
-    if (!consoleProgram) {
-        std::printf(
-            "  console: no console program (build the kl720 target or name it in KL720_CONSOLE); "
-            "its series left out\n");
+    for (const bench::ConsoleProgram& console : consoles) {
+        if (!console.path) {
+            std::printf("  %s: not there (%s); its series left out\n", console.name.c_str(),
+                        console.whenMissing.c_str());
+        }
     }
 
     Series headless("headless");
@@ -470,8 +514,7 @@ int main(int argc, char** argv) {
     Series window("window");
     std::vector<double> windowRatios;
 #endif
-    Series console("console");
-    std::vector<double> consoleRatios;
+    std::vector<ConsoleSeries> consoleRuns = consoleSeries(consoles, "");
     for (int i = 0; i < runs; ++i) {
         sim::InstrumentConfig traced = config;
         if (const char* trace = std::getenv("FLASH_RUN_TRACE")) {
@@ -493,14 +536,9 @@ int main(int argc, char** argv) {
             windowRatios.push_back(windowCost->wallSeconds / headlessCost->wallSeconds);
         }
 #endif
-        if (consoleProgram) {
-            std::printf("  console run %d: ", i + 1);
-            const auto consoleCost =
-                printedConsoleRun(*consoleProgram, folder, config, application, floor);
-            console.take(consoleCost);
-            if (headlessCost && consoleCost) {
-                consoleRatios.push_back(consoleCost->wallSeconds / headlessCost->wallSeconds);
-            }
+        for (ConsoleSeries& console : consoleRuns) {
+            console.pair(console.run(std::to_string(i + 1), folder, config, application, floor),
+                         headlessCost);
         }
     }
 
@@ -526,15 +564,15 @@ int main(int argc, char** argv) {
 #else
     std::printf("  window: not built\n");
 #endif
-    if (consoleProgram && console.summarize(floor.seconds(), kConsoleCpuShareBound)) {
-        printPairedRatio(console, consoleRatios, kConsoleCpuShareBound);
+    for (const ConsoleSeries& console : consoleRuns) {
+        console.summarize(floor.seconds());
     }
     for (const Series& series : latencies) {
         series.summarize(floor.seconds());
     }
 
     if (fullFlashRuns > 0) {
-        fullFlashSeries(fullFlashRuns, consoleProgram, folder, stage3, config);
+        fullFlashSeries(fullFlashRuns, consoles, folder, stage3, config);
     }
     std::filesystem::remove_all(folder);
     return completed ? 0 : 1;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The flash run benchmark (build/benchmarks/flash_run_benchmark) with the Windows build's console
+# program beside the Linux one: kl720.exe (scripts/build-windows.sh) under Wine, in a prefix of
+# its own whose COM1 is a link that each run points at the simulated instrument's
+# pseudo-terminal. The arguments go to the benchmark ([runs] [full-flash-runs]). A run's
+# processor time is that of the program's own processes; the Wine server and the prefix's other
+# processes serve it too, and their processor time over the whole benchmark is printed last.
+#
+# The benchmark starts this script in place of kl720, with kl720's arguments and the port as a
+# device path; KL720_WINE_ONE_RUN, set for it, makes it one kl720.exe run.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+windows_build=${KL720_WINDOWS_BUILD_DIR:-$root/build-windows}
+kl720_exe=$windows_build/console/kl720.exe
+line_link=$windows_build/wine-bench-line/COM1
+benchmark=$root/build/benchmarks/flash_run_benchmark
+# Debian's 64-bit Wine alone (package wine64) leaves its programs in /usr/lib/wine.
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+export WINEPREFIX=$windows_build/wine-bench-prefix
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no offer to install Mono or Gecko
+
+if [ -n "${KL720_WINE_ONE_RUN:-}" ]; then
+    arguments=()
+    while [ $# -gt 0 ]; do
+        if [ "$1" = "--port" ]; then
+            ln -sfn "$2" "$line_link"
+            arguments+=(--port COM1)
+            shift 2
+        elif [ "${1:0:1}" = / ]; then
+            arguments+=("Z:${1//\//\\}") # Wine's drive Z: is the Linux root
+            shift
+        else
+            arguments+=("$1")
+            shift
+        fi
+    done
+    exec "$wine" "$kl720_exe" "${arguments[@]}"
+fi
+
+for needed in "$kl720_exe" "$benchmark" "$wine"; do
+    if [ ! -x "$needed" ] && [ ! -f "$needed" ]; then
+        echo "missing: $needed (scripts/build-windows.sh builds kl720.exe, scripts/test.sh the" \
+            "benchmark; Wine comes with the package wine64)" >&2
+        exit 1
+    fi
+done
+
+# Prints "pid ticks" for each live process of this prefix: its user and system time in clock
+# ticks.
+prefix_processes() {
+    local pid fields
+    for pid in $(pgrep -f 'wineserver|\.exe' || true); do
+        if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+            read -r -a fields <<<"$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null)" || continue
+            echo "$pid $((fields[11] + fields[12]))"
+        fi
+    done
+}
+
+# The processor seconds that the processes alive in both lists took between them.
+seconds_between() {
+    awk -v hz="$(getconf CLK_TCK)" 'NR == FNR { before[$1] = $2; next }
+        $1 in before { total += $2 - before[$1] }
+        END { printf "%.2f", total / hz }' "$1" "$2"
+}
+
+finish() {
+    "$wineserver" -k 2>/dev/null || true
+}
+trap finish EXIT
+
+mkdir -p "$(dirname "$line_link")"
+ln -sfn /nonexistent "$line_link"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Preparing the Wine prefix $WINEPREFIX"
+    "$wine" wineboot -i >/dev/null 2>&1
+    "$wineserver" -w
+fi
+# Wine reads its port mapping when its server starts; one server then serves every run.
+"$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$line_link" /f >/dev/null 2>&1
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
+"$wineserver" -p >/dev/null 2>&1
+"$wine" cmd /c exit >/dev/null 2>&1 # the prefix's own processes start here, not in a run
+
+ticks=$(mktemp -d)
+prefix_processes >"$ticks/before"
+status=0
+KL720_WINE_CONSOLE="$root/scripts/bench-windows-console.sh" KL720_WINE_ONE_RUN=1 \
+    "$benchmark" "$@" || status=$?
+prefix_processes >"$ticks/after"
+echo "  Wine's server and the prefix's own processes over the whole benchmark: processor" \
+    "$(seconds_between "$ticks/before" "$ticks/after") s"
+rm -rf "$ticks"
+exit "$status"
