@@ -63,11 +63,11 @@ fuzz_one() {
         fi
     done
 
-    # Inputs up to the largest seed's length (4 KiB at least), except for the record reader: its
-    # largest seed, the 52 KB application file, would slow every input down, so only its first
-    # 4 KiB are taken.
+    # Inputs up to the largest seed's length (4 KiB at least), except for the record reader and
+    # the file check: their largest seed, the 52 KB application file, would slow every input down,
+    # so only its first 4 KiB are taken.
     local length=()
-    if [ "$name" = hex_record_reader ]; then
+    if [ "$name" = hex_record_reader ] || [ "$name" = hex_file_check ]; then
         length=(-max_len=4096)
     fi
     local status=0

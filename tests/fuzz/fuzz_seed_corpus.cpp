@@ -1,7 +1,8 @@
 // Writes the seeds made from the simulator's own sample files, one folder per fuzz target, into
-// the folder given: the three ".h86" files for the record reader; the two monitors with a loader
-// that answers every frame for the monitor loading; the monitor's frames as they go on the wire
-// for the simulator's frame decoding; the sample data as a whole image for the image check.
+// the folder given: the three ".h86" files for the record reader and the file check; the two
+// monitors with a loader that answers every frame for the monitor loading; the monitor's frames as
+// they go on the wire for the simulator's frame decoding; the sample data as a whole image for the
+// image check.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,8 +80,9 @@ int main(int argc, char** argv) {
         kl720::sim::writeSampleFiles(samples.string());
 
         for (const char* name : {"bootstra.h86", "Sauv_720.h86", "KL760.h86"}) {
-            writeSeed(out / "hex_record_reader", std::string("sample-") + name,
-                      contentOf(samples / name));
+            for (const char* target : {"hex_record_reader", "hex_file_check"}) {
+                writeSeed(out / target, std::string("sample-") + name, contentOf(samples / name));
+            }
         }
         for (const char* name : {"bootstra.h86", "Sauv_720.h86"}) {
             const std::vector<Bytes> frames = framesOf(samples / name);
