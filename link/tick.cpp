@@ -4,6 +4,12 @@
 #include <windows.h>
 
 #include <cstdint>
+
+// Windows 10 (1803) and later; older headers lack the name. An older system refuses the flag,
+// and the pause then sleeps on the system's plain sleep.
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
 #else
 #include <time.h>
 
