@@ -52,7 +52,7 @@ bool isBlankOrLineEnd(std::uint8_t c) {
 }  // namespace
 
 HexRecordScanner::HexRecordScanner(const std::string& path, std::function<void()> characterRead)
-    : file_(std::fopen(path.c_str(), "rb")), characterRead_(std::move(characterRead)) {
+    : file_(platform::openStreamForReading(path)), characterRead_(std::move(characterRead)) {
     if (file_ == nullptr) {
         throw fileFailure(errno);
     }
