@@ -96,7 +96,7 @@ void addLineOptions(Command& command, TypedValues& values, const SettingDefaults
 Command addFlashCommand(CLI::App& top, TypedValues& values, const SettingDefaults& defaults) {
     Command command{ConsoleCommand::Flash};
     command.app = top.add_subcommand("flash", "programme la flash du KL720 depuis un fichier .h86");
-    addLineOptions(command, values, defaults, "bootstra.h86");
+    addLineOptions(command, values, defaults, std::string(kFlashTerminalProfile.monitorFile));
     CLI::App& app = *command.app;
     command.type = app.add_option("--type", values.type,
                                   "client-sav, special ou fabrication; défaut: "
@@ -126,7 +126,7 @@ Command addTransferCommand(CLI::App& top, ConsoleCommand which, TypedValues& val
         std::string(commandName(which)),
         backup ? "sauvegarde les 8192 octets de données du KL720 dans une image .sav"
                : "réécrit dans le KL720 les données d'une image .sav");
-    addLineOptions(command, values, defaults, "Sauv_720.h86");
+    addLineOptions(command, values, defaults, std::string(kBackupToolProfile.monitorFile));
     if (backup) {
         command.app->add_flag("--force", values.force,
                               "remplace une image existante sans demander");
@@ -192,8 +192,7 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     }
     request.speed = *wholeNumber(speed);
 
-    const Program program =
-        command.command == ConsoleCommand::Flash ? Program::FlashTerminal : Program::BackupTool;
+    const Program program = programProfile(command.command).program;
     request.monitor = command.monitor->count() > 0
                           ? values.monitor
                           : WorkingFiles::forProgram(program, folder).stage3File;
@@ -215,7 +214,7 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     const std::optional<std::uint8_t> downloadType = downloadTypeNamed(type);
     if (!downloadType) {
         throw UsageError(whereFrom(command.type, type, defaults.type) + ": type hors de la liste " +
-                         joined(kDownloadTypeNames, ", "));
+                         joined(kDownloadTypeOptions, ", "));
     }
     request.downloadType = *downloadType;
     request.eraseDescriptors = values.eraseDescriptors;

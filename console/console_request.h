@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/program_profile.h"
+
 namespace kl720 {
 
 enum class ConsoleCommand { Flash, Backup, Restore };
@@ -41,8 +43,12 @@ constexpr std::string_view commandName(ConsoleCommand command) {
 }
 
 // The caption of the standard error report: the title of the window that runs the same command.
+constexpr const ProgramProfile& programProfile(ConsoleCommand command) {
+    return command == ConsoleCommand::Flash ? kFlashTerminalProfile : kBackupToolProfile;
+}
+
 constexpr std::string_view applicationTitle(ConsoleCommand command) {
-    return command == ConsoleCommand::Flash ? "telechargement" : "Sauvegarde - restitution";
+    return programProfile(command).title;
 }
 
 }  // namespace kl720

@@ -3,8 +3,8 @@
 namespace kl720 {
 
 std::optional<std::uint8_t> downloadTypeNamed(std::string_view name) {
-    for (std::size_t type = 0; type < kDownloadTypeNames.size(); ++type) {
-        if (kDownloadTypeNames[type] == name) {
+    for (std::size_t type = 0; type < kDownloadTypeOptions.size(); ++type) {
+        if (kDownloadTypeOptions[type] == name) {
             return static_cast<std::uint8_t>(type);
         }
     }
@@ -13,15 +13,9 @@ std::optional<std::uint8_t> downloadTypeNamed(std::string_view name) {
 
 SectorSelection selectionFor(const ConsoleRequest& request) {
     SectorSelection selection;
-    applyDownloadTypePresets(selection, request.downloadType);
-    if (request.eraseDescriptors) {
-        selection.descriptorsChecked = true;
-        applyDescriptorEraseChoice(selection, request.downloadType);
-    }
-    if (request.eraseApplication) {
-        selection.applicationChecked = true;
-        applyApplicationEraseChoice(selection, request.downloadType);
-    }
+    selection.descriptorsChecked = request.eraseDescriptors;
+    selection.applicationChecked = request.eraseApplication;
+    applyTypePick(selection, request.downloadType);
     for (int sector : request.sectors) {
         if (sector >= 0 && sector < kSectorCount &&
             selection.enabled[static_cast<std::size_t>(sector)]) {

@@ -11,15 +11,11 @@
 
 namespace kl720 {
 
-// The values of --type, by download type.
-inline constexpr std::array<std::string_view, 3> kDownloadTypeNames = {"client-sav", "special",
-                                                                       "fabrication"};
-
 constexpr bool isDownloadType(std::uint8_t type) {
-    return type < kDownloadTypeNames.size();
+    return type < kDownloadTypeOptions.size();
 }
 constexpr std::string_view downloadTypeName(std::uint8_t type) {
-    return kDownloadTypeNames[type];
+    return kDownloadTypeOptions[type];
 }
 std::optional<std::uint8_t> downloadTypeNamed(std::string_view name);
 

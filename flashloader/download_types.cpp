@@ -41,4 +41,10 @@ void applyApplicationEraseChoice(SectorSelection& selection, std::uint8_t downlo
     }
 }
 
+void applyTypePick(SectorSelection& selection, std::uint8_t downloadType) {
+    applyDownloadTypePresets(selection, downloadType);
+    applyDescriptorEraseChoice(selection, downloadType);
+    applyApplicationEraseChoice(selection, downloadType);
+}
+
 }  // namespace kl720

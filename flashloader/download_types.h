@@ -12,9 +12,12 @@ inline constexpr std::uint8_t kClientDownload = 0;
 inline constexpr std::uint8_t kSpecialDownload = 1;
 inline constexpr std::uint8_t kFactoryDownload = 2;
 
-// The items of ComboB_choix_appli, by download type.
+// The download types by number: the items of ComboB_choix_appli, and the same types as the
+// console program's --type names them.
 inline constexpr std::array<std::string_view, 3> kDownloadTypeItems = {"Client - SAV", "Spécial",
                                                                        "Fabrication"};
+inline constexpr std::array<std::string_view, 3> kDownloadTypeOptions = {"client-sav", "special",
+                                                                         "fabrication"};
 
 // Selection and enabled state of all 21 boxes from the download type. The base program and
 // application sectors (0, 3 to 8) are always selected; a type out of range acts as "Spécial".
@@ -25,5 +28,9 @@ void applyDescriptorEraseChoice(SectorSelection& selection, std::uint8_t downloa
 
 // Under "Spécial" only: "Application ou DSD" decides sectors 9 to 18.
 void applyApplicationEraseChoice(SectorSelection& selection, std::uint8_t downloadType);
+
+// The operator's pick of `downloadType`: its presets, then, under "Spécial", what the two
+// erase-save boxes say.
+void applyTypePick(SectorSelection& selection, std::uint8_t downloadType);
 
 }  // namespace kl720

@@ -10,15 +10,18 @@ namespace kl720 {
 
 WorkingFiles WorkingFiles::forProgram(Program program, const std::string& folder) {
     const bool flash = program == Program::FlashTerminal;
-    const auto inFolder = [&folder](const char* name) { return joinPath(folder, name); };
+    const ProgramProfile& profile = profileOf(program);
+    const auto inFolder = [&folder](std::string_view name) {
+        return joinPath(folder, std::string(name));
+    };
     WorkingFiles files;
     files.folder = folder;
     files.portFile = inFolder("Port_com.txt");
     files.speedFile = inFolder("Vits_com.txt");
     files.typeFile = flash ? inFolder("type_logiciel.txt") : std::string();
-    files.lastFileFile = inFolder(flash ? "Nameh86.txt" : "Namesave.txt");
-    files.defaultLastFile = inFolder(flash ? "KL760.h86" : "KL720.sav");
-    files.stage3File = inFolder(flash ? "bootstra.h86" : "Sauv_720.h86");
+    files.lastFileFile = inFolder(profile.rememberedFileSetting);
+    files.defaultLastFile = inFolder(profile.defaultRememberedFile);
+    files.stage3File = inFolder(profile.monitorFile);
     files.journalFile = inFolder(kJournalFileName);
     return files;
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace kl720 {
+#include "settings/program_profile.h"
 
-enum class Program { FlashTerminal, BackupTool };
+namespace kl720 {
 
 // Every path a program uses, built once from the working folder at start-up, joined as the
 // platform joins them.

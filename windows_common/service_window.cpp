@@ -10,11 +10,11 @@
 
 namespace kl720::gui {
 
-ServiceWindow::ServiceWindow(MessageBoxes& boxes, Program program, QSize outerSize)
+ServiceWindow::ServiceWindow(MessageBoxes& boxes, const ProgramProfile& profile)
     : boxes_(boxes),
       runBoxes_(boxes, display_),
-      program_(program),
-      outerSize_(outerSize),
+      profile_(profile),
+      outerSize_(profile.outerWidth, profile.outerHeight),
       guard_(new RunGuard(*this, runBoxes_, display_)) {}
 
 void ServiceWindow::startUp(const ServiceControls& controls) {
@@ -32,7 +32,7 @@ void ServiceWindow::startUp(const ServiceControls& controls) {
     // A COMn entry of the working folder is port n.
     port_ = makeSystemSerialPort(ticks_, folder);
     try {
-        files_ = WorkingFiles::forProgram(program_, folder);
+        files_ = WorkingFiles::forProgram(profile_.program, folder);
         openRememberedLine();
         startUpProgram();
     } catch (const StandardError& error) {
@@ -88,8 +88,7 @@ void ServiceWindow::chooseRememberedFile(const FileChoice& choice) {
 void ServiceWindow::startJournalledRun(JournalledOperation operation,
                                        std::function<void(JournalledRun&)> run) {
     startRun([this, operation, run = std::move(run)] {
-        const std::string program =
-            program_ == Program::FlashTerminal ? "flashloader" : "backuptool";
+        const std::string program(profile_.name);
         RunIdentity identity{program, operation, selectors_->portText(), selectors_->speedText(),
                              fullPathIn(files_.folder, rememberedFile_)};
         if (const auto problem =

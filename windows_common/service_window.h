@@ -13,6 +13,7 @@
 #include "display/message_boxes.h"
 #include "link/serial_port.h"
 #include "link/tick.h"
+#include "settings/program_profile.h"
 #include "settings/standard_error.h"
 #include "settings/working_files.h"
 #include "windows_common/display_queue.h"
@@ -43,8 +44,8 @@ class ServiceWindow : public QMainWindow {
 
   protected:
     // `boxes` shows what the operator must see or answer; it is called on the GUI thread only.
-    // `outerSize` is the window's size with its frame and title bar.
-    ServiceWindow(MessageBoxes& boxes, Program program, QSize outerSize);
+    // `profile` gives the program's files, title and window size.
+    ServiceWindow(MessageBoxes& boxes, const ProgramProfile& profile);
 
     // The start-up in the process's current folder, on the form's `controls`: the window placed,
     // the port and speed settings read and the remembered port opened, then the program's own
@@ -90,7 +91,7 @@ class ServiceWindow : public QMainWindow {
     DisplayQueue display_;
     GuiThreadBoxes runBoxes_;
     SystemTick ticks_;
-    Program program_;
+    const ProgramProfile& profile_;
     QSize outerSize_;
     std::unique_ptr<SerialPort> port_;
     RunGuard* guard_;

@@ -2,14 +2,10 @@
 
 namespace kl720::gui {
 
-namespace {
-
-constexpr QSize kOuterSize{812, 558};
-
-}  // namespace
+namespace {}  // namespace
 
 BackupWindow::BackupWindow(MessageBoxes& boxes)
-    : ServiceWindow(boxes, Program::BackupTool, kOuterSize),
+    : ServiceWindow(boxes, kBackupToolProfile),
       form_(buildBackupForm(*this)),
       panel_(form_, display()),
       progress_(panel_) {

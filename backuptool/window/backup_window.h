@@ -11,8 +11,6 @@
 
 namespace kl720::gui {
 
-inline constexpr const char* kBackupApplicationTitle = "Sauvegarde - restitution";
-
 // Form1, the backup tool's main window. Creating it runs the start-up in the process's current
 // folder; closing it closes the serial port.
 class BackupWindow : public ServiceWindow {

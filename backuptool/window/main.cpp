@@ -3,5 +3,8 @@
 
 int main(int argc, char* argv[]) {
     using namespace kl720::gui;
-    return runProgram<BackupWindow>(argc, argv, QString::fromUtf8(kBackupApplicationTitle));
+    return runProgram<BackupWindow>(
+        argc, argv,
+        QString::fromUtf8(kl720::kBackupToolProfile.title.data(),
+                          static_cast<qsizetype>(kl720::kBackupToolProfile.title.size())));
 }

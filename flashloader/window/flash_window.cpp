@@ -11,8 +11,6 @@ namespace kl720::gui {
 
 namespace {
 
-constexpr QSize kOuterSize{812, 630};
-
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -20,7 +18,7 @@ QString fromUtf8(std::string_view text) {
 }  // namespace
 
 FlashWindow::FlashWindow(MessageBoxes& boxes)
-    : ServiceWindow(boxes, Program::FlashTerminal, kOuterSize),
+    : ServiceWindow(boxes, kFlashTerminalProfile),
       form_(buildFlashForm(*this)),
       panel_(form_, display()),
       progress_(panel_) {
@@ -166,9 +164,7 @@ void FlashWindow::changeDownloadType(int item) {
         report(error);
         return;
     }
-    applyDownloadTypePresets(selection_, downloadType_);
-    applyDescriptorEraseChoice(selection_, downloadType_);
-    applyApplicationEraseChoice(selection_, downloadType_);
+    applyTypePick(selection_, downloadType_);
     showSelection();
 }
 

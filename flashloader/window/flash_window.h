@@ -13,8 +13,6 @@
 
 namespace kl720::gui {
 
-inline constexpr const char* kFlashApplicationTitle = "telechargement";
-
 // Form1, the flash terminal's main window. Creating it runs the start-up in the process's
 // current folder; closing it closes the serial port.
 class FlashWindow : public ServiceWindow {

@@ -3,5 +3,8 @@
 
 int main(int argc, char* argv[]) {
     using namespace kl720::gui;
-    return runProgram<FlashWindow>(argc, argv, QString::fromLatin1(kFlashApplicationTitle));
+    return runProgram<FlashWindow>(
+        argc, argv,
+        QString::fromUtf8(kl720::kFlashTerminalProfile.title.data(),
+                          static_cast<qsizetype>(kl720::kFlashTerminalProfile.title.size())));
 }

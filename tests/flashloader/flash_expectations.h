@@ -57,9 +57,7 @@ inline Selection selectionFor(std::uint8_t type, bool descriptors = false,
     SectorSelection selection;
     selection.descriptorsChecked = descriptors;
     selection.applicationChecked = application;
-    applyDownloadTypePresets(selection, type);
-    applyDescriptorEraseChoice(selection, type);
-    applyApplicationEraseChoice(selection, type);
+    applyTypePick(selection, type);
     return selection.selected;
 }
 
