@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <sstream>
 
@@ -169,17 +170,9 @@ std::optional<int> wholeNumber(const std::string& text) {
     return value;
 }
 
-ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
-                           const SettingDefaults& defaults, const std::string& folder) {
-    ConsoleRequest request;
-    request.command = command.command;
-    request.file = values.file;
-    if (request.file.empty()) {
-        throw UsageError("nom de fichier vide");
-    }
-    request.trace = values.trace;
-    request.quiet = values.quiet;
-
+// The port, the speed, the monitor and the journal: typed, or else from the working folder.
+void takeLineValues(ConsoleRequest& request, const Command& command, const TypedValues& values,
+                    const SettingDefaults& defaults, const std::string& folder) {
     request.port = chosenValue(command.port, values.port, defaults.port);
     if (request.port.empty()) {
         throw UsageError("--port: nom de port vide");
@@ -192,24 +185,21 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     }
     request.speed = *wholeNumber(speed);
 
-    const Program program = programProfile(command.command).program;
-    request.monitor = command.monitor->count() > 0
-                          ? values.monitor
-                          : WorkingFiles::forProgram(program, folder).stage3File;
+    const WorkingFiles files =
+        WorkingFiles::forProgram(programProfile(command.command).program, folder);
+    request.monitor = command.monitor->count() > 0 ? values.monitor : files.stage3File;
     if (request.monitor.empty()) {
         throw UsageError("--monitor: nom de fichier vide");
     }
-    request.journal = command.journal->count() > 0
-                          ? values.journal
-                          : WorkingFiles::forProgram(program, folder).journalFile;
+    request.journal = command.journal->count() > 0 ? values.journal : files.journalFile;
     if (request.journal.empty()) {
         throw UsageError("--journal: nom de fichier vide");
     }
+}
 
-    request.force = values.force;
-    if (command.command != ConsoleCommand::Flash) {
-        return request;
-    }
+// The download type, the erase-save boxes, the sectors and the answer to the question.
+void takeFlashValues(ConsoleRequest& request, const Command& command, const TypedValues& values,
+                     const SettingDefaults& defaults) {
     const std::string type = chosenValue(command.type, values.type, defaults.type);
     const std::optional<std::uint8_t> downloadType = downloadTypeNamed(type);
     if (!downloadType) {
@@ -238,6 +228,23 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
                              " n'est accepté qu'avec --type special (type: " + type + ")");
         }
     }
+}
+
+ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
+                           const SettingDefaults& defaults, const std::string& folder) {
+    ConsoleRequest request;
+    request.command = command.command;
+    request.file = values.file;
+    if (request.file.empty()) {
+        throw UsageError("nom de fichier vide");
+    }
+    request.trace = values.trace;
+    request.quiet = values.quiet;
+    request.force = values.force;
+    takeLineValues(request, command, values, defaults, folder);
+    if (command.command == ConsoleCommand::Flash) {
+        takeFlashValues(request, command, values, defaults);
+    }
     return request;
 }
 
@@ -259,19 +266,15 @@ void frenchLabels(CLI::App& app) {
     formatter->column_width(34);
 }
 
-}  // namespace
-
-CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
-                                    const SettingDefaults& defaults, const std::string& folder) {
-    CLI::App top(
-        "kl720: programmation de la flash, sauvegarde et restitution des données du "
-        "KL720 par la ligne série",
-        "kl720");
+// The whole command line with its three commands, their options written into `values`.
+void describeCommandLine(CLI::App& top, std::array<Command, 3>& commands, TypedValues& values,
+                         const SettingDefaults& defaults) {
     frenchLabels(top);
     top.footer(
         "COMn: l'entrée COMn du dossier de travail, sinon /dev/ttyS(n-1).\n"
         "Port_com.txt, Vits_com.txt et type_logiciel.txt du dossier de travail donnent les\n"
         "valeurs par défaut; ils ne sont jamais écrits.\n"
+        "Chaque course ajoute sa ligne à Journal_KL720.csv (ou au fichier de --journal).\n"
         "Statut de sortie: 0 réussi, 1 échec ou réponse non, 2 erreur d'utilisation,\n"
         "130 interrompu (Ctrl-C).");
     top.set_help_flag();
@@ -280,8 +283,7 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
     top.require_subcommand(0, 1);
     top.allow_extras();
 
-    TypedValues values;
-    Command commands[] = {
+    commands = {
         addFlashCommand(top, values, defaults),
         addTransferCommand(top, ConsoleCommand::Backup, values, defaults),
         addTransferCommand(top, ConsoleCommand::Restore, values, defaults),
@@ -292,6 +294,30 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
         command.app->group("Commandes");
         command.app->allow_extras();
     }
+}
+
+// The command the line named, or none.
+const Command* chosenCommand(const std::array<Command, 3>& commands) {
+    const Command* chosen = nullptr;
+    for (const Command& command : commands) {
+        if (command.app->parsed()) {
+            chosen = &command;
+        }
+    }
+    return chosen;
+}
+
+}  // namespace
+
+CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
+                                    const SettingDefaults& defaults, const std::string& folder) {
+    CLI::App top(
+        "kl720: programmation de la flash, sauvegarde et restitution des données du "
+        "KL720 par la ligne série",
+        "kl720");
+    TypedValues values;
+    std::array<Command, 3> commands{};
+    describeCommandLine(top, commands, values, defaults);
 
     CommandLineOutcome outcome;
     const Command* chosen = nullptr;
@@ -300,17 +326,10 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
                    ? std::string("kl720: ")
                    : std::string("kl720 ").append(commandName(chosen->command)).append(": ");
     };
-    const auto findChosen = [&commands, &chosen] {
-        for (const Command& command : commands) {
-            if (command.app->parsed()) {
-                chosen = &command;
-            }
-        }
-    };
     try {
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
         top.parse(reversed);
-        findChosen();
+        chosen = chosenCommand(commands);
         if (!top.remaining().empty()) {
             // Before the command: its options come after it.
             chosen = nullptr;
@@ -331,18 +350,18 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
         outcome.kind = CommandLineOutcome::Kind::Print;
         outcome.text = out.str();
     } catch (const CLI::RequiredError&) {
-        findChosen();
+        chosen = chosenCommand(commands);
         outcome.text =
             prefix() + "fichier " +
             (chosen != nullptr && chosen->command == ConsoleCommand::Flash ? "APPLICATION.h86"
                                                                            : "IMAGE.sav") +
             " manquant";
     } catch (const CLI::ArgumentMismatch& mismatch) {
-        findChosen();
+        chosen = chosenCommand(commands);
         const std::string what = mismatch.what();
         outcome.text = prefix() + what.substr(0, what.find(':')) + ": valeur manquante";
     } catch (const CLI::ParseError& failure) {
-        findChosen();
+        chosen = chosenCommand(commands);
         outcome.text = prefix() + failure.what();
     } catch (const UsageError& usage) {
         outcome.text = prefix() + usage.line();

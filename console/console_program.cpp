@@ -133,6 +133,34 @@ QuestionAnswers questionAnswers(const ConsoleRequest& request, const ConsoleStre
                : QuestionAnswers{request.force, "--force", streams.inputIsTerminal};
 }
 
+// The line as a console run sees it: the system's port, seen through the trace when it is asked
+// for, then through the operator's interruption.
+class ConsoleLine {
+  public:
+    ConsoleLine(const ConsoleRequest& request, const std::string& folder, Screen& screen,
+                const std::atomic<bool>& interrupted)
+        : runTicks_(clock_, interrupted), wire_(makeSystemSerialPort(clock_, folder)) {
+        if (request.trace) {
+            trace_ = std::make_unique<TracePort>(
+                *wire_, clock_, [&screen](std::string_view line) { screen.traceLine(line); });
+            // A burst is printed once it has ended; whatever the run prints meanwhile comes
+            // after it.
+            screen.holdBack(trace_.get(), [this] { trace_->flush(); });
+        }
+        port_ = std::make_unique<InterruptiblePort>(
+            trace_ ? static_cast<SerialPort&>(*trace_) : *wire_, runTicks_, interrupted);
+    }
+
+    SerialPort& port() { return *port_; }
+
+  private:
+    SystemTick clock_;
+    InterruptibleTick runTicks_;
+    std::unique_ptr<SerialPort> wire_;
+    std::unique_ptr<TracePort> trace_;
+    std::unique_ptr<InterruptiblePort> port_;
+};
+
 int runRequest(const ConsoleRequest& request, const std::string& folder,
                const ConsoleStreams& streams, const std::atomic<bool>& interrupted) {
     const Clock::time_point started = Clock::now();
@@ -162,18 +190,8 @@ int runRequest(const ConsoleRequest& request, const std::string& folder,
         return refused(*problem);
     }
 
-    // The runs see the line through the interruption, which sees it through the trace.
-    SystemTick clock;
-    InterruptibleTick runTicks(clock, interrupted);
-    const std::unique_ptr<SerialPort> wire = makeSystemSerialPort(clock, folder);
-    std::unique_ptr<TracePort> trace;
-    if (request.trace) {
-        trace = std::make_unique<TracePort>(
-            *wire, clock, [&screen](std::string_view line) { screen.traceLine(line); });
-        // A burst is printed once it has ended; whatever the run prints meanwhile comes after it.
-        screen.holdBack(trace.get(), [&trace] { trace->flush(); });
-    }
-    InterruptiblePort port(trace ? static_cast<SerialPort&>(*trace) : *wire, runTicks, interrupted);
+    ConsoleLine line(request, folder, screen, interrupted);
+    SerialPort& port = line.port();
     const PortOpening opening = openNamedPort(port, request.port);
     if (!opening.held) {
         return refused(portFailureLine(request.port, opening));
