@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "display/port_opening.h"
+#include "settings/paths.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
 #include "tests/support/recording_boxes.h"
@@ -64,12 +65,12 @@ TEST(Settings, FirstStartInAnEmptyFolderWritesTheDefaultsWithoutLineEnds) {
     readPortSetting(files, selectors, choices);
     readSpeedSetting(files, selectors, choices);
     EXPECT_EQ(readDownloadType(files), 0);
-    EXPECT_EQ(readLastFile(files), folder.path() + "/KL760.h86");
+    EXPECT_EQ(readLastFile(files), joinPath(folder.path(), "KL760.h86"));
 
     EXPECT_EQ(contentOf(folder.file("Port_com.txt")), "1");
     EXPECT_EQ(contentOf(folder.file("Vits_com.txt")), "38400");
     EXPECT_EQ(contentOf(folder.file("type_logiciel.txt")), "0");
-    EXPECT_EQ(contentOf(folder.file("Nameh86.txt")), folder.path() + "/KL760.h86");
+    EXPECT_EQ(contentOf(folder.file("Nameh86.txt")), joinPath(folder.path(), "KL760.h86"));
     EXPECT_EQ(selectors.port, "COM1");
     EXPECT_EQ(selectors.portItem, 0);
     EXPECT_EQ(selectors.speed, "38400");
@@ -81,9 +82,9 @@ TEST(Settings, FirstStartInAnEmptyFolderWritesTheDefaultsWithoutLineEnds) {
 TEST(Settings, TheBackupToolKeepsItsLastFileInNamesave) {
     TempFolder folder;
     const WorkingFiles files = WorkingFiles::forProgram(Program::BackupTool, folder.path());
-    EXPECT_EQ(readLastFile(files), folder.path() + "/KL720.sav");
-    EXPECT_EQ(contentOf(folder.file("Namesave.txt")), folder.path() + "/KL720.sav");
-    EXPECT_EQ(files.stage3File, folder.path() + "/Sauv_720.h86");
+    EXPECT_EQ(readLastFile(files), joinPath(folder.path(), "KL720.sav"));
+    EXPECT_EQ(contentOf(folder.file("Namesave.txt")), joinPath(folder.path(), "KL720.sav"));
+    EXPECT_EQ(files.stage3File, joinPath(folder.path(), "Sauv_720.h86"));
 }
 
 TEST(Settings, DownloadTypeKeepsItsLow8Bits) {

@@ -47,10 +47,11 @@ std::string windowsFolder(const std::string& folder) {
     return name;
 }
 
+// The working folder's files as the Windows program names them: "\" between folder and name.
 std::string withFolder(std::string text, const std::string& folder) {
-    const std::string mark = "{folder}";
+    const std::string mark = "{folder}/";
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
-        text.replace(at, mark.size(), windowsFolder(folder));
+        text.replace(at, mark.size(), windowsFolder(folder) + "\\");
     }
     return text;
 }
