@@ -6,36 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "simulator/answer_step.h"
+#include "simulator/fault_kind.h"
+
 namespace kl720::sim {
 
-// Where the instrument answers. Steps with an index count it within one power-up; the others
-// count their occurrences from the moment the instrument was created (0 for the first).
-enum class Step {
-    RomIdentification,  // the byte answering the zero byte
-    Stage1Answer,       // 22h
-    Stage2Answer,       // 55h
-    LoaderFrameReply,   // index = frame number from 0 in the stage-3 loading
-    ProtectionBytes,    // index = sector; kind Protected sets bit 7
-    UnprotectAnswer,    // 06h
-    EraseAnswer,        // index = sector
-    FlashFrameReply,    // index = frame number from 0 in the flash write
-    BackupEcho,         // 53h
-    BackupByte,         // index = position 0..8703 of the image stream
-    RestoreEcho,        // 72h
-    RestoreGroupReply,  // index = group 0..511
-};
-
-// Silent: the answer is not sent; WrongByte: `value` is sent instead; Late: sent after delayMs;
-// Protected: ProtectionBytes only; StopSending: BackupByte only, nothing more from `index` on.
 // A wrong group checksum in a backup = Fault{Step::BackupByte, 17*k+16, WrongByte, v}.
-enum class FaultKind { Silent, WrongByte, Late, Protected, StopSending };
-
 struct Fault {
     Step step;
     int index = -1;  // -1: every occurrence
     FaultKind kind;
-    std::uint8_t value = 0;
-    unsigned delayMs = 0;
+    std::uint8_t value = 0;  // sent by WrongByte
+    unsigned delayMs = 0;    // waited by Late
 };
 
 // What the instrument does in place of one answer.
