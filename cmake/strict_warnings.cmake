@@ -18,7 +18,8 @@ function(kl720_targets_below directory result)
     set(${result} ${targets} PARENT_SCOPE)
 endfunction()
 
-foreach(layer settings link display simulator flashloader backuptool console)
+# The window folders are subfolders of their programs' and come with them.
+foreach(layer ${kl720_product_layers})
     if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${layer}/CMakeLists.txt)
         continue()
     endif()

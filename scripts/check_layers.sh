@@ -6,20 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Each layer's folder and the folders it may include, from the bottom up. Tests and benchmarks
-# stand above everything; the simulator stands apart and includes only itself.
-declare -A allowed=(
-    [settings]="settings"
-    [link]="link settings"
-    [display]="display link settings"
-    [flashloader]="flashloader display link settings"
-    [backuptool]="backuptool display link settings"
-    [windows_common]="windows_common display link settings"
-    [flashloader/window]="flashloader/window flashloader windows_common display link settings"
-    [backuptool/window]="backuptool/window backuptool windows_common display link settings"
-    [console]="console flashloader backuptool display link settings"
-    [simulator]="simulator"
-)
+# Each layer's folder and the folders it may include, from cmake/layers.txt, which CMake reads
+# too.
+declare -A allowed=()
+while IFS= read -r line; do
+    [[ $line =~ ^([a-z_/]+):(.*)$ ]] || continue
+    allowed[${BASH_REMATCH[1]}]="${BASH_REMATCH[1]}${BASH_REMATCH[2]}"
+done <cmake/layers.txt
 
 # The layer a path belongs to: the longest layer folder it lies in.
 layer_of() {

@@ -1,0 +1,16 @@
+# Reads cmake/layers.txt: kl720_layers holds the folders in order, kl720_product_layers those
+# below "tests".
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/layers.txt kl720_layer_lines REGEX "^[a-z_/]+:")
+set(kl720_layers)
+set(kl720_product_layers)
+set(kl720_above_product FALSE)
+foreach(line ${kl720_layer_lines})
+    string(REGEX REPLACE ":.*" "" layer "${line}")
+    if(layer STREQUAL "tests")
+        set(kl720_above_product TRUE)
+    endif()
+    list(APPEND kl720_layers ${layer})
+    if(NOT kl720_above_product)
+        list(APPEND kl720_product_layers ${layer})
+    endif()
+endforeach()
