@@ -14,7 +14,7 @@
 namespace kl720 {
 namespace {
 
-using test::Answer;
+using sim::Step;
 using test::faultAt;
 
 enum class Run { Backup, Restore };
@@ -185,10 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, TransferFailureTest,
     testing::Values(
         FailureCase{"BackupNoEcho", Run::Backup,
-                    {faultAt(Answer::BackupEcho).silent()}, Prior::Image, {},
+                    {faultAt(Step::BackupEcho).silent()}, Prior::Image, {},
                     {kBackupRefused}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"BackupWrongEcho", Run::Backup,
-                    {faultAt(Answer::BackupEcho).wrong(0x73)}, Prior::Image, {},
+                    {faultAt(Step::BackupEcho).wrong(0x73)}, Prior::Image, {},
                     {kBackupRefused}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"BackupReplaceCancelled", Run::Backup,
                     {}, Prior::Image, {false},
@@ -198,17 +198,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {kReplaceQuestion, {"standard error", "Accès au fichier refusé.", ""}},
                     kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"BackupWrongGroupChecksum", Run::Backup,
-                    {faultAt(Answer::BackupStream, 17 * kFailingGroup + 16).wrong(0x5A)},
+                    {faultAt(Step::BackupByte, 17 * kFailingGroup + 16).wrong(0x5A)},
                     Prior::Image, {true},
                     {kReplaceQuestion, kWrongChecksum},
                     kLoaded, " Sauvegarde en cours ", kLightYellow,
                     percentAfter(17 * (kFailingGroup + 1)), 2},
         FailureCase{"BackupByteMissing", Run::Backup,
-                    {faultAt(Answer::BackupStream, kMissingPosition).silent()},
+                    {faultAt(Step::BackupByte, kMissingPosition).stopSending()},
                     Prior::None, {},
                     {{"failure", "Donnée non reçue", "Défaut de communication"}},
                     kLoaded, " Sauvegarde en cours ", kLightYellow,
                     percentAfter(kMissingPosition), 2},
+        // the stream goes on one byte short: the group's checksum is taken from the next group
+        FailureCase{"BackupByteLeftOut", Run::Backup,
+                    {faultAt(Step::BackupByte, kMissingPosition).silent()},
+                    Prior::None, {},
+                    {kWrongChecksum},
+                    kLoaded, " Sauvegarde en cours ", kLightYellow,
+                    percentAfter(17 * (kMissingPosition / 17 + 1)), 2},
         FailureCase{"BackupEmptyMonitorFile", Run::Backup,
                     {}, Prior::EmptyMonitorFile, {},
                     {{"standard error", "Lecture au-delà de la fin de fichier.", ""}},
@@ -219,10 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "Défaut de données en bootstrap 3"}},
                     kIdle, kIdle, kGrey, 0, 0},
         FailureCase{"RestoreNoEcho", Run::Restore,
-                    {faultAt(Answer::RestoreEcho).silent()}, Prior::Image, {},
+                    {faultAt(Step::RestoreEcho).silent()}, Prior::Image, {},
                     {kRestoreRefused}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"RestoreWrongEcho", Run::Restore,
-                    {faultAt(Answer::RestoreEcho).wrong(0x52)}, Prior::Image, {},
+                    {faultAt(Step::RestoreEcho).wrong(0x52)}, Prior::Image, {},
                     {kRestoreRefused}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"RestoreNoImageFile", Run::Restore,
                     {}, Prior::None, {},
@@ -235,12 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, Prior::AlteredImage, {},
                     {kDamagedImage}, kLoaded, kIdle, kGrey, 0, 1},
         FailureCase{"RestoreWrongAnswer", Run::Restore,
-                    {faultAt(Answer::RestoreGroup, kRefusedGroup).wrong(0x00)},
+                    {faultAt(Step::RestoreGroupReply, kRefusedGroup).wrong(0x00)},
                     Prior::Image, {},
                     {kWrongChecksum}, kLoaded, " Restitution en cours ", kLightYellow,
                     percentAfter(17 * kRefusedGroup + 16), 1 + 16 * (kRefusedGroup + 1)},
         FailureCase{"RestoreSilentOnChecksum20h", Run::Restore,
-                    {faultAt(Answer::RestoreGroup, kSilentGroup).silent()},
+                    {faultAt(Step::RestoreGroupReply, kSilentGroup).silent()},
                     Prior::ImageWithChecksum20h, {},
                     {kWrongChecksum}, kLoaded, " Restitution en cours ", kLightYellow,
                     percentAfter(17 * kSilentGroup + 16), 1 + 16 * (kSilentGroup + 1)}),

@@ -10,7 +10,7 @@
 namespace kl720 {
 namespace {
 
-using test::Answer;
+using sim::Step;
 using test::Fault;
 using test::faultAt;
 
@@ -66,29 +66,29 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, AnswerLimit,
     testing::Values(
         LimitCase{"BackupEchoAt5000ms", Run::Backup,
-                  {faultAt(Answer::BackupEcho).late(5000)}, nullptr},
+                  {faultAt(Step::BackupEcho).late(5000)}, nullptr},
         LimitCase{"BackupEchoAt5100ms", Run::Backup,
-                  {faultAt(Answer::BackupEcho).late(5100)}, "Sauvegarde non prise en compte"},
+                  {faultAt(Step::BackupEcho).late(5100)}, "Sauvegarde non prise en compte"},
         LimitCase{"FirstBackupByteAt1000ms", Run::Backup,
-                  {faultAt(Answer::BackupStream, 0).late(1000)}, nullptr},
+                  {faultAt(Step::BackupByte, 0).late(1000)}, nullptr},
         LimitCase{"FirstBackupByteAt1100ms", Run::Backup,
-                  {faultAt(Answer::BackupStream, 0).late(1100)}, "Donnée non reçue"},
+                  {faultAt(Step::BackupByte, 0).late(1100)}, "Donnée non reçue"},
         // Each byte has its own 1000 ms from when the wait for it begins; the whole stream has
         // no limit: the last byte comes 2.7 s after the start byte.
         LimitCase{"EveryBackupByteHasItsOwnLimit", Run::Backup,
-                  {faultAt(Answer::BackupStream, 100).late(900),
-                   faultAt(Answer::BackupStream, 5000).late(1800),
-                   faultAt(Answer::BackupStream, 8703).late(2700)}, nullptr},
+                  {faultAt(Step::BackupByte, 100).late(900),
+                   faultAt(Step::BackupByte, 5000).late(1800),
+                   faultAt(Step::BackupByte, 8703).late(2700)}, nullptr},
         LimitCase{"AGroupChecksumLate", Run::Backup,
-                  {faultAt(Answer::BackupStream, 16).late(1100)}, "Donnée non reçue"},
+                  {faultAt(Step::BackupByte, 16).late(1100)}, "Donnée non reçue"},
         LimitCase{"RestoreEchoAt1000ms", Run::Restore,
-                  {faultAt(Answer::RestoreEcho).late(1000)}, nullptr},
+                  {faultAt(Step::RestoreEcho).late(1000)}, nullptr},
         LimitCase{"RestoreEchoAt1100ms", Run::Restore,
-                  {faultAt(Answer::RestoreEcho).late(1100)}, "Restitution non prise en compte"},
+                  {faultAt(Step::RestoreEcho).late(1100)}, "Restitution non prise en compte"},
         LimitCase{"LastGroupAnswerAt1000ms", Run::Restore,
-                  {faultAt(Answer::RestoreGroup, 511).late(1000)}, nullptr},
+                  {faultAt(Step::RestoreGroupReply, 511).late(1000)}, nullptr},
         LimitCase{"LastGroupAnswerAt1100ms", Run::Restore,
-                  {faultAt(Answer::RestoreGroup, 511).late(1100)}, "Checksum incorrecte"}),
+                  {faultAt(Step::RestoreGroupReply, 511).late(1100)}, "Checksum incorrecte"}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -10,6 +10,8 @@
 namespace kl720::test {
 namespace {
 
+using sim::Step;
+
 const Bytes kEight = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
 
 // Lb_adresse_ecrit as the run changed it, in order.
@@ -99,8 +101,8 @@ TEST_F(FlashRunBehaviour, WithNoSectorSelectedEverySectorGetsItsPlainNumberAndOn
 TEST_F(FlashRunBehaviour, EraseAnswersAreTakenAsTheInstrumentGivesThem) {
     writeApplication(kEndOfFile);
     select(selectionFor(kClientDownload));
-    instrument.faults = {faultAt(Answer::Erase, 3).wrong(0x03),   // selected, plain
-                         faultAt(Answer::Erase, 9).wrong(0x89)};  // unselected, erased
+    instrument.faults = {faultAt(Step::EraseAnswer, 3).wrong(0x03),   // selected, plain
+                         faultAt(Step::EraseAnswer, 9).wrong(0x89)};  // unselected, erased
     runFromMenu();
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
@@ -154,30 +156,33 @@ const char* const kNoChecksum = "Checksum non reçue ou incorrecte";
 INSTANTIATE_TEST_SUITE_P(
     Limits, AnswerLimit,
     testing::Values(
-        LimitCase{"MonitorFrameAt5000ms", faultAt(Answer::LoaderFrame, 0).late(5000), nullptr,
+        LimitCase{"MonitorFrameAt5000ms", faultAt(Step::LoaderFrameReply, 0).late(5000), nullptr,
                   nullptr},
-        LimitCase{"MonitorFrameAt5100ms", faultAt(Answer::LoaderFrame, 0).late(5100), kNoChecksum,
-                  "Défaut de données en bootstrap 3"},
-        LimitCase{"UnprotectAt2000ms", faultAt(Answer::Unprotect).late(2000), nullptr, nullptr},
-        LimitCase{"UnprotectAt2100ms", faultAt(Answer::Unprotect).late(2100),
+        LimitCase{"MonitorFrameAt5100ms", faultAt(Step::LoaderFrameReply, 0).late(5100),
+                  kNoChecksum, "Défaut de données en bootstrap 3"},
+        LimitCase{"UnprotectAt2000ms", faultAt(Step::UnprotectAnswer).late(2000), nullptr, nullptr},
+        LimitCase{"UnprotectAt2100ms", faultAt(Step::UnprotectAnswer).late(2100),
                   "Fin de deprotection: Caractère ACK non recu ou incorrect", kComm},
-        LimitCase{"Sector0At5000ms", faultAt(Answer::Erase, 0).late(5000), nullptr, nullptr},
-        LimitCase{"Sector0At5100ms", faultAt(Answer::Erase, 0).late(5100), kEraseCase0, kComm},
+        LimitCase{"Sector0At5000ms", faultAt(Step::EraseAnswer, 0).late(5000), nullptr, nullptr},
+        LimitCase{"Sector0At5100ms", faultAt(Step::EraseAnswer, 0).late(5100), kEraseCase0, kComm},
         // sector 11 alone has the longer limit: 9 s is too late for sector 10
-        LimitCase{"Sector10At9000ms", faultAt(Answer::Erase, 10).late(9000), kEraseCase10, kComm},
-        LimitCase{"Sector11At9000ms", faultAt(Answer::Erase, 11).late(9000), nullptr, nullptr},
-        LimitCase{"Sector11At10000ms", faultAt(Answer::Erase, 11).late(10000), nullptr, nullptr},
-        LimitCase{"Sector11At10100ms", faultAt(Answer::Erase, 11).late(10100), kEraseCase11, kComm},
+        LimitCase{"Sector10At9000ms", faultAt(Step::EraseAnswer, 10).late(9000), kEraseCase10,
+                  kComm},
+        LimitCase{"Sector11At9000ms", faultAt(Step::EraseAnswer, 11).late(9000), nullptr, nullptr},
+        LimitCase{"Sector11At10000ms", faultAt(Step::EraseAnswer, 11).late(10000), nullptr,
+                  nullptr},
+        LimitCase{"Sector11At10100ms", faultAt(Step::EraseAnswer, 11).late(10100), kEraseCase11,
+                  kComm},
         // the write reads each reply once, after a 1 ms pause: it must be in by then
-        LimitCase{"WriteFrameAt40ms", faultAt(Answer::WriteFrame, 0).late(40), nullptr, nullptr},
-        LimitCase{"WriteFrameAt60ms", faultAt(Answer::WriteFrame, 0).late(60), kNoChecksum,
+        LimitCase{"WriteFrameAt40ms", faultAt(Step::FlashFrameReply, 0).late(40), nullptr, nullptr},
+        LimitCase{"WriteFrameAt60ms", faultAt(Step::FlashFrameReply, 0).late(60), kNoChecksum,
                   "Défaut de données du fichier application"}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FlashRunBehaviour, BitSevenAloneAsksTheQuestionEvenWhereTheStateStaysUnknown) {
     writeApplication(kEndOfFile);
     select(selectionFor(kClientDownload));
-    instrument.faults = {faultAt(Answer::Protection, 5).wrong(0x86)};
+    instrument.faults = {faultAt(Step::ProtectionBytes, 5).wrong(0x86)};
     boxes.answers = {true};
     runFromMenu();
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -195,7 +200,7 @@ TEST_F(FlashRunBehaviour, ProtectionBytesThatDoNotComeKeepWhatTheLastRunLeft) {
     protectionTable[12] = 0x8C;  // from an earlier run
     protectionTable[15] = 0x0F;
     for (int n = 10; n < kSectorCount; ++n) {
-        instrument.faults.push_back(faultAt(Answer::Protection, n).silent());
+        instrument.faults.push_back(faultAt(Step::ProtectionBytes, n).silent());
     }
     boxes.answers = {false};
     runFromMenu();

@@ -13,6 +13,8 @@
 namespace kl720::test {
 namespace {
 
+using sim::Step;
+
 // A short application for the write phase: two data records in sector 3, a page record and one
 // data record in sector 4, the end of file. "Client - SAV" writes all three.
 Content shortApplication() {
@@ -152,22 +154,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunFailure,
     testing::Values(
         FailureCase{.name = "IdentificationWrong",
-                    .faults = {faultAt(Answer::Identification).wrong(0x00)},
+                    .faults = {faultAt(Step::RomIdentification).wrong(0x00)},
                     .phase = Phase::Loading,
                     .boxes = {failure("Initialisation: Caractère D5h non recu", kComm)}},
         FailureCase{.name = "StageOneAnswerWrong",
-                    .faults = {faultAt(Answer::Stage1).wrong(0x23)},
+                    .faults = {faultAt(Step::Stage1Answer).wrong(0x23)},
                     .phase = Phase::Loading,
                     .boxes = {failure("Bootstap 1: Caractère 22h non recu", kComm)}},
         FailureCase{.name = "StageTwoAnswerMissing",
-                    .faults = {faultAt(Answer::Stage2).silent()},
+                    .faults = {faultAt(Step::Stage2Answer).silent()},
                     .phase = Phase::Loading,
                     .boxes = {failure("Bootstap 2: Caractère 55h non recu", kComm)}},
         FailureCase{.name = "MonitorFrameWrongReply",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         const std::string text = textOf(bench.stage3File);
                         const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 2) ^ 1);
-                        bench.instrument.faults = {faultAt(Answer::LoaderFrame, 2).wrong(wrong)};
+                        bench.instrument.faults = {faultAt(Step::LoaderFrameReply, 2).wrong(wrong)};
                         return std::nullopt;
                     },
                     .phase = Phase::Loading,
@@ -196,25 +198,25 @@ INSTANTIATE_TEST_SUITE_P(
                     .monitorGot = Bytes{}},
         FailureCase{
             .name = "UnprotectUnanswered",
-            .faults = {faultAt(Answer::Unprotect).silent()},
+            .faults = {faultAt(Step::UnprotectAnswer).silent()},
             .phase = Phase::Protection,
             .boxes = {failure("Fin de deprotection: Caractère ACK non recu ou incorrect", kComm)},
             .monitorGot = Bytes{0x06}},
         FailureCase{
             .name = "UnprotectWrong",
-            .faults = {faultAt(Answer::Unprotect).wrong(0x15)},
+            .faults = {faultAt(Step::UnprotectAnswer).wrong(0x15)},
             .phase = Phase::Protection,
             .boxes = {failure("Fin de deprotection: Caractère ACK non recu ou incorrect", kComm)}},
         FailureCase{
             .name = "EraseSector0Unanswered",
-            .faults = {faultAt(Answer::Erase, 0).silent()},
+            .faults = {faultAt(Step::EraseAnswer, 0).silent()},
             .phase = Phase::Erase,
             .failedSector = 0,
             .boxes = {failure("Fin d\"effacement bloc 0: Réponse non recue ou incorrecte", kComm)},
             .monitorGot = Bytes{0x06, 0x80}},
         FailureCase{
             .name = "EraseSector11Wrong",
-            .faults = {faultAt(Answer::Erase, 11).wrong(0x0C)},
+            .faults = {faultAt(Step::EraseAnswer, 11).wrong(0x0C)},
             .phase = Phase::Erase,
             .failedSector = 11,
             .boxes = {failure("Fin d\"effacement bloc 11: Réponse non recue ou incorrecte", kComm)},
@@ -314,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         const std::string text = textOf(bench.application);
                         const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 1) ^ 1);
-                        bench.instrument.faults = {faultAt(Answer::WriteFrame, 1).wrong(wrong)};
+                        bench.instrument.faults = {faultAt(Step::FlashFrameReply, 1).wrong(wrong)};
                         return percentAfter(colonAt(text, 2) + 1, text.size());
                     },
                     .phase = Phase::Write,
@@ -322,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .address = "32784"},
         // the reply is read once, one read time-out long: a reply 100 ms late is none
         FailureCase{.name = "WriteFrameReplyLate",
-                    .faults = {faultAt(Answer::WriteFrame, 0).late(100)},
+                    .faults = {faultAt(Step::FlashFrameReply, 0).late(100)},
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
                         const std::string text = textOf(bench.application);
                         return percentAfter(colonAt(text, 1) + 1, text.size());

@@ -9,6 +9,9 @@ namespace kl720::test {
 
 namespace {
 
+using sim::FaultKind;
+using sim::Step;
+
 constexpr int kSectors = 19;
 constexpr unsigned kGroupDataBytes = 16;
 constexpr unsigned kGroups = 512;
@@ -101,7 +104,7 @@ void ScriptedInstrument::takeStage(const std::vector<std::uint8_t>& bytes) {
     if (phase_ == Phase::RomLoader && !zeroSeen_) {
         if (bytes.size() == 1 && bytes[0] == 0x00) {
             zeroSeen_ = true;
-            reply(Answer::Identification, 0, 0xD5);
+            reply(Step::RomIdentification, 0, 0xD5);
         } else {
             complain("ROM loader: waiting for 00h, got " + hex(bytes[0]));
         }
@@ -115,13 +118,13 @@ void ScriptedInstrument::takeStage(const std::vector<std::uint8_t>& bytes) {
             return;
         }
         phase_ = Phase::Stage1;
-        reply(Answer::Stage1, 0, 0x22);
+        reply(Step::Stage1Answer, 0, 0x22);
         return;
     }
     if (same(bytes, kStage2FlashImage) || same(bytes, kStage2BackupImage)) {
         backupVariant_ = same(bytes, kStage2BackupImage);
         phase_ = Phase::Loader;
-        reply(Answer::Stage2, 0, 0x55);
+        reply(Step::Stage2Answer, 0, 0x55);
     } else {
         complain("stage 1: a write of " + std::to_string(bytes.size()) +
                  " bytes is neither stage-2 variant");
@@ -135,7 +138,7 @@ void ScriptedInstrument::takeLoaderFrame(const std::vector<std::uint8_t>& frame)
         complain("stage-2 loader: frame " + std::to_string(number) + " of type " + hex(frame[0]) +
                  " and " + std::to_string(frame.size()) + " bytes");
     }
-    reply(Answer::LoaderFrame, number, frameReply(frame));
+    reply(Step::LoaderFrameReply, number, frameReply(frame));
     if (frame[0] != 0x01) {
         return;
     }
@@ -147,7 +150,7 @@ void ScriptedInstrument::takeLoaderFrame(const std::vector<std::uint8_t>& frame)
     }
     phase_ = Phase::FlashMonitor;
     for (int n = 0; n < kSectors; ++n) {
-        reply(Answer::Protection, n, static_cast<std::uint8_t>(n));
+        reply(Step::ProtectionBytes, n, static_cast<std::uint8_t>(n));
     }
 }
 
@@ -161,7 +164,7 @@ void ScriptedInstrument::takeFlashMonitor(const std::vector<std::uint8_t>& bytes
             if (byte == 0x06) {
                 flashStep_ = FlashStep::Erase;
                 sector_ = 0;
-                reply(Answer::Unprotect, 0, 0x06);
+                reply(Step::UnprotectAnswer, 0, 0x06);
             } else {
                 complain("flash monitor: waiting for 06h, got " + hex(byte));
             }
@@ -180,7 +183,7 @@ void ScriptedInstrument::takeFlashMonitor(const std::vector<std::uint8_t>& bytes
                 erased_[static_cast<std::size_t>(sector_)] = true;
                 answer |= 0x80;
             }
-            reply(Answer::Erase, sector_, answer);
+            reply(Step::EraseAnswer, sector_, answer);
             if (++sector_ == kSectors) {
                 flashStep_ = FlashStep::Write;
                 pageBase_ = 0;
@@ -225,7 +228,7 @@ void ScriptedInstrument::takeWriteFrame(const std::vector<std::uint8_t>& frame) 
                      " writes " + trouble);
         }
     }
-    reply(Answer::WriteFrame, number, frameReply(frame));
+    reply(Step::FlashFrameReply, number, frameReply(frame));
 }
 
 void ScriptedInstrument::takeBackupMonitor(std::uint8_t byte) {
@@ -233,12 +236,12 @@ void ScriptedInstrument::takeBackupMonitor(std::uint8_t byte) {
         case BackupStep::Command:
             if (byte == 0x53) {
                 backupStep_ = BackupStep::Start;
-                reply(Answer::BackupEcho, 0, 0x53);
+                reply(Step::BackupEcho, 0, 0x53);
             } else if (byte == 0x72) {
                 backupStep_ = BackupStep::Restore;
                 group_.clear();
                 groupNumber_ = 0;
-                reply(Answer::RestoreEcho, 0, 0x72);
+                reply(Step::RestoreEcho, 0, 0x72);
             } else {
                 complain("backup monitor: waiting for a command, got " + hex(byte));
             }
@@ -262,7 +265,7 @@ void ScriptedInstrument::takeBackupMonitor(std::uint8_t byte) {
                 sum = static_cast<std::uint8_t>(sum + group_[i]);
             }
             group_.clear();
-            reply(Answer::RestoreGroup, static_cast<int>(groupNumber_), sum);
+            reply(Step::RestoreGroupReply, static_cast<int>(groupNumber_), sum);
             if (++groupNumber_ == kGroups) {
                 backupStep_ = BackupStep::Command;
             }
@@ -279,34 +282,43 @@ void ScriptedInstrument::sendImage() {
         for (unsigned i = 0; i < kGroupDataBytes; ++i) {
             const std::uint8_t byte = data.at(group * kGroupDataBytes + i);
             sum = static_cast<std::uint8_t>(sum + byte);
-            if (!reply(Answer::BackupStream, position++, byte)) {
+            if (!reply(Step::BackupByte, position++, byte)) {
                 return;
             }
         }
-        if (!reply(Answer::BackupStream, position++, sum)) {
+        if (!reply(Step::BackupByte, position++, sum)) {
             return;
         }
     }
 }
 
-bool ScriptedInstrument::reply(Answer answer, int index, std::uint8_t byte) {
+bool ScriptedInstrument::reply(Step step, int index, std::uint8_t byte) {
+    bool send = true;
     std::uint32_t afterMs = 0;
     for (const Fault& fault : faults) {
-        if (fault.answer != answer || (fault.index != kEveryTime && fault.index != index)) {
+        if (fault.step != step || (fault.index != kEveryTime && fault.index != index)) {
             continue;
         }
         switch (fault.kind) {
-            case Fault::Kind::Silent:
-                return false;
-            case Fault::Kind::Wrong:
+            case FaultKind::Silent:
+                send = false;
+                break;
+            case FaultKind::WrongByte:
                 byte = fault.wrongByte;
                 break;
-            case Fault::Kind::Late:
+            case FaultKind::Late:
                 afterMs = fault.lateMs;
                 break;
+            case FaultKind::Protected:
+                byte |= 0x80;
+                break;
+            case FaultKind::StopSending:
+                return false;
         }
     }
-    port_.answer({byte}, afterMs);
+    if (send) {
+        port_.answer({byte}, afterMs);
+    }
     return true;
 }
 

@@ -5,58 +5,45 @@
 #include <string>
 #include <vector>
 
+#include "simulator/answer_step.h"
+#include "simulator/fault_kind.h"
 #include "tests/support/scripted_port.h"
 
 namespace kl720::test {
 
-// The answers of the instrument that a test can spoil, with what their index counts; an answer
-// given once in a session has index 0.
-enum class Answer {
-    Identification,  // D5h to the zero byte
-    Stage1,          // 22h
-    Stage2,          // 55h
-    LoaderFrame,     // index: frame number from 0 in the monitor loading
-    Protection,      // index: sector
-    Unprotect,       // 06h
-    Erase,           // index: sector
-    WriteFrame,      // index: frame number from 0 in the flash write
-    BackupEcho,      // 53h
-    BackupStream,    // index: position 0 to 8703 in the image stream
-    RestoreEcho,     // 72h
-    RestoreGroup,    // index: group 0 to 511
-};
-
-// An index that matches every time the answer is given.
+// An index that matches every time the answer is given; an answer given once in a session has
+// index 0.
 inline constexpr int kEveryTime = -1;
 
-// What happens in place of one answer. A silent byte of the backup stream ends the stream: the
-// instrument sends nothing more. A late byte holds back every byte after it as well.
+// What happens in place of one answer, with the simulator's meaning of each kind: a silent byte
+// of the backup stream is left out and the stream goes on, StopSending ends it there. A late byte
+// holds back every byte after it as well.
 struct Fault {
-    enum class Kind { Silent, Wrong, Late };
-    Answer answer;
+    sim::Step step;
     int index;
-    Kind kind;
+    sim::FaultKind kind;
     std::uint8_t wrongByte = 0;
     std::uint32_t lateMs = 0;
 };
 
-// Where a fault strikes, read as a sentence: faultAt(Answer::Erase, 11).late(9000).
+// Where a fault strikes, read as a sentence: faultAt(sim::Step::EraseAnswer, 11).late(9000).
 struct FaultAt {
-    Answer answer;
+    sim::Step step;
     int index;
 
-    Fault silent() const { return {answer, index, Fault::Kind::Silent}; }
-    Fault wrong(std::uint8_t byte) const { return {answer, index, Fault::Kind::Wrong, byte}; }
-    Fault late(std::uint32_t ms) const { return {answer, index, Fault::Kind::Late, 0, ms}; }
+    Fault silent() const { return {step, index, sim::FaultKind::Silent}; }
+    Fault wrong(std::uint8_t byte) const { return {step, index, sim::FaultKind::WrongByte, byte}; }
+    Fault late(std::uint32_t ms) const { return {step, index, sim::FaultKind::Late, 0, ms}; }
+    Fault stopSending() const { return {step, index, sim::FaultKind::StopSending}; }
 };
 
-inline FaultAt faultAt(Answer answer, int index = kEveryTime) {
-    return {answer, index};
+inline FaultAt faultAt(sim::Step step, int index = kEveryTime) {
+    return {step, index};
 }
 
 // The flash monitor reports the sector protected: its number with bit 7 set.
 inline Fault protectedSector(int sector) {
-    return faultAt(Answer::Protection, sector).wrong(static_cast<std::uint8_t>(sector | 0x80));
+    return {sim::Step::ProtectionBytes, sector, sim::FaultKind::Protected};
 }
 
 // A KL720 powered up in bootstrap mode, played from the writes a ScriptedPort gets: the ROM
@@ -98,8 +85,8 @@ class ScriptedInstrument {
     void takeWriteFrame(const std::vector<std::uint8_t>& frame);
     void takeBackupMonitor(std::uint8_t byte);
     void sendImage();
-    // Gives the answer as the faults leave it; false when it stays silent.
-    bool reply(Answer answer, int index, std::uint8_t byte);
+    // Gives the answer as the faults leave it; false when the instrument stops sending.
+    bool reply(sim::Step step, int index, std::uint8_t byte);
     void complain(const std::string& what);
 
     ScriptedPort& port_;
