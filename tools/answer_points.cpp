@@ -31,11 +31,10 @@ constexpr Timing limited(unsigned limitMs, unsigned withinMs) {
     return {limitMs + kPastMargin, withinMs};
 }
 
-AnswerPoint pointWith(RunKind run, PointClass pointClass, std::string label, int position,
-                      Step step, int index, std::uint8_t right, std::uint8_t wrong, Timing timing) {
+AnswerPoint pointWith(RunKind run, std::string label, int position, Step step, int index,
+                      std::uint8_t right, std::uint8_t wrong, Timing timing) {
     AnswerPoint point;
     point.run = run;
-    point.pointClass = pointClass;
     point.label = std::move(label);
     point.position = position;
     point.step = step;
@@ -53,12 +52,12 @@ std::uint8_t inverted(std::uint8_t byte) {
 
 void addHandshake(std::vector<AnswerPoint>& points, RunKind run) {
     // A zero byte before D5h is the ROM loader's echo that the PC must not take for D5h.
-    points.push_back(pointWith(run, PointClass::Handshake, "D5h", 0, Step::RomIdentification, -1,
-                               0xD5, 0x00, limited(1000, 300)));
-    points.push_back(pointWith(run, PointClass::Handshake, "22h", 1, Step::Stage1Answer, -1, 0x22,
-                               inverted(0x22), limited(5000, 2000)));
-    points.push_back(pointWith(run, PointClass::Handshake, "55h", 2, Step::Stage2Answer, -1, 0x55,
-                               inverted(0x55), limited(1000, 300)));
+    points.push_back(
+        pointWith(run, "D5h", 0, Step::RomIdentification, -1, 0xD5, 0x00, limited(1000, 300)));
+    points.push_back(pointWith(run, "22h", 1, Step::Stage1Answer, -1, 0x22, inverted(0x22),
+                               limited(5000, 2000)));
+    points.push_back(
+        pointWith(run, "55h", 2, Step::Stage2Answer, -1, 0x55, inverted(0x55), limited(1000, 300)));
 }
 
 void addMonitorFrames(std::vector<AnswerPoint>& points, RunKind run,
@@ -69,8 +68,7 @@ void addMonitorFrames(std::vector<AnswerPoint>& points, RunKind run,
     for (const auto& [frame, role] : chosen) {
         const std::uint8_t reply = frames[static_cast<std::size_t>(frame)].reply;
         points.push_back(pointWith(
-            run, PointClass::MonitorFrame,
-            std::to_string(frame) + " of " + std::to_string(count) + " (" + role + ")", frame,
+            run, std::to_string(frame) + " of " + std::to_string(count) + " (" + role + ")", frame,
             Step::LoaderFrameReply, frame, reply, inverted(reply), limited(5000, 2000)));
     }
 }
@@ -79,30 +77,27 @@ void addFlashMonitor(std::vector<AnswerPoint>& points, const RunMaterial& materi
     for (int sector = 0; sector < kSectorCount; ++sector) {
         const auto number = static_cast<std::uint8_t>(sector);
         // Another sector's number, bit 7 clear: a wrong entry that reports nothing protected.
-        points.push_back(pointWith(
-            RunKind::Flash, PointClass::ProtectionByte, "sector " + std::to_string(sector), sector,
-            Step::ProtectionBytes, sector, number, static_cast<std::uint8_t>(number ^ 0x7F),
-            {kSingleReadPastMs, kSingleReadWithinMs}));
+        points.push_back(pointWith(RunKind::Flash, "sector " + std::to_string(sector), sector,
+                                   Step::ProtectionBytes, sector, number,
+                                   static_cast<std::uint8_t>(number ^ 0x7F),
+                                   {kSingleReadPastMs, kSingleReadWithinMs}));
     }
-    points.push_back(pointWith(RunKind::Flash, PointClass::Unprotect, "06h", 0,
-                               Step::UnprotectAnswer, -1, 0x06, inverted(0x06),
-                               limited(2000, 1000)));
+    points.push_back(pointWith(RunKind::Flash, "06h", 0, Step::UnprotectAnswer, -1, 0x06,
+                               inverted(0x06), limited(2000, 1000)));
     for (int sector = 0; sector < kSectorCount; ++sector) {
         // Every sector is selected, so each is erased and answered with bit 7.
         const auto erased = static_cast<std::uint8_t>(sector | 0x80);
         const Timing timing =
             sector == kSlowEraseSector ? limited(10000, 7000) : limited(5000, 2000);
-        points.push_back(pointWith(RunKind::Flash, PointClass::EraseAnswer,
-                                   "sector " + std::to_string(sector), sector, Step::EraseAnswer,
-                                   sector, erased, inverted(erased), timing));
+        points.push_back(pointWith(RunKind::Flash, "sector " + std::to_string(sector), sector,
+                                   Step::EraseAnswer, sector, erased, inverted(erased), timing));
     }
     // The end-of-file frame gets no reply; the last frame answered is the one before it.
     const auto& frames = material.application;
     const int lastAnswered = static_cast<int>(frames.size()) - 2;
     const auto addWriteFrame = [&](int frame, const std::string& role) {
         const std::uint8_t reply = frames[static_cast<std::size_t>(frame)].reply;
-        points.push_back(pointWith(RunKind::Flash, PointClass::WriteFrame,
-                                   std::to_string(frame) + " (" + role + ")", frame,
+        points.push_back(pointWith(RunKind::Flash, std::to_string(frame) + " (" + role + ")", frame,
                                    Step::FlashFrameReply, frame, reply, inverted(reply),
                                    {kSingleReadPastMs, kWriteReplyWithinMs}));
     };
@@ -120,8 +115,8 @@ void addFlashMonitor(std::vector<AnswerPoint>& points, const RunMaterial& materi
 
 void addBackup(std::vector<AnswerPoint>& points, const RunMaterial& material) {
     // "s" in place of "S": the lower-case echo must not pass.
-    points.push_back(pointWith(RunKind::Backup, PointClass::BackupEcho, "53h", 0, Step::BackupEcho,
-                               -1, 0x53, 0x73, limited(5000, 2000)));
+    points.push_back(pointWith(RunKind::Backup, "53h", 0, Step::BackupEcho, -1, 0x53, 0x73,
+                               limited(5000, 2000)));
     const Bytes stream = imageOf(material.instrumentData);
     const std::array<std::pair<int, const char*>, 4> chosen = {
         {{0, "first"},
@@ -130,16 +125,16 @@ void addBackup(std::vector<AnswerPoint>& points, const RunMaterial& material) {
          {static_cast<int>(kImageSize) - 1, "last, checksum of group 511"}}};
     for (const auto& [position, role] : chosen) {
         const std::uint8_t byte = stream[static_cast<std::size_t>(position)];
-        points.push_back(pointWith(
-            RunKind::Backup, PointClass::BackupByte, std::to_string(position) + " (" + role + ")",
-            position, Step::BackupByte, position, byte, inverted(byte), limited(1000, 500)));
+        points.push_back(pointWith(RunKind::Backup, std::to_string(position) + " (" + role + ")",
+                                   position, Step::BackupByte, position, byte, inverted(byte),
+                                   limited(1000, 500)));
     }
 }
 
 void addRestore(std::vector<AnswerPoint>& points, const RunMaterial& material) {
     // "R" in place of "r".
-    points.push_back(pointWith(RunKind::Restore, PointClass::RestoreEcho, "72h", 0,
-                               Step::RestoreEcho, -1, 0x72, 0x52, limited(1000, 300)));
+    points.push_back(pointWith(RunKind::Restore, "72h", 0, Step::RestoreEcho, -1, 0x72, 0x52,
+                               limited(1000, 300)));
     const std::array<std::pair<int, const char*>, 3> chosen = {
         {{0, "first"},
          {static_cast<int>(kGroups) / 2 - 1, "middle"},
@@ -147,13 +142,12 @@ void addRestore(std::vector<AnswerPoint>& points, const RunMaterial& material) {
     for (const auto& [group, role] : chosen) {
         const std::uint8_t sum =
             material.restoreImage[static_cast<std::size_t>(group) * kGroupSpan + kGroupData];
-        points.push_back(pointWith(
-            RunKind::Restore, PointClass::RestoreGroup, std::to_string(group) + " (" + role + ")",
-            group, Step::RestoreGroupReply, group, sum, inverted(sum), limited(1000, 500)));
+        points.push_back(pointWith(RunKind::Restore, std::to_string(group) + " (" + role + ")",
+                                   group, Step::RestoreGroupReply, group, sum, inverted(sum),
+                                   limited(1000, 500)));
     }
     AnswerPoint image;
     image.run = RunKind::Restore;
-    image.pointClass = PointClass::RestoreImage;
     image.label = "the backup file";
     points.push_back(image);
 }
@@ -172,30 +166,33 @@ std::string_view runName(RunKind run) {
     return "?";
 }
 
-std::string_view className(PointClass pointClass) {
-    switch (pointClass) {
-        case PointClass::Handshake:
+std::string_view className(const AnswerPoint& point) {
+    if (!point.step) {
+        return "restore image";
+    }
+    switch (*point.step) {
+        case Step::RomIdentification:
+        case Step::Stage1Answer:
+        case Step::Stage2Answer:
             return "handshake";
-        case PointClass::MonitorFrame:
+        case Step::LoaderFrameReply:
             return "monitor frame";
-        case PointClass::ProtectionByte:
+        case Step::ProtectionBytes:
             return "protection byte";
-        case PointClass::Unprotect:
+        case Step::UnprotectAnswer:
             return "unprotect";
-        case PointClass::EraseAnswer:
+        case Step::EraseAnswer:
             return "erase answer";
-        case PointClass::WriteFrame:
+        case Step::FlashFrameReply:
             return "write frame";
-        case PointClass::BackupEcho:
+        case Step::BackupEcho:
             return "backup echo";
-        case PointClass::BackupByte:
+        case Step::BackupByte:
             return "backup byte";
-        case PointClass::RestoreEcho:
+        case Step::RestoreEcho:
             return "restore echo";
-        case PointClass::RestoreGroup:
+        case Step::RestoreGroupReply:
             return "restore group";
-        case PointClass::RestoreImage:
-            return "restore image";
     }
     return "?";
 }
@@ -242,17 +239,18 @@ std::vector<AnswerPoint> answerPoints(const RunMaterial& material) {
     return points;
 }
 
-std::vector<Mishap> mishapsOf(PointClass pointClass) {
-    switch (pointClass) {
-        case PointClass::ProtectionByte:
+std::vector<Mishap> mishapsOf(const AnswerPoint& point) {
+    if (!point.step) {
+        return {Mishap::ImageMissing, Mishap::ImageShort, Mishap::ImageAltered};
+    }
+    switch (*point.step) {
+        case Step::ProtectionBytes:
             return {Mishap::Silent,          Mishap::WrongByte,   Mishap::LatePastLimit,
                     Mishap::LateWithinLimit, Mishap::LineDropped, Mishap::ProtectedGoOn,
                     Mishap::ProtectedCancel};
-        case PointClass::EraseAnswer:
+        case Step::EraseAnswer:
             return {Mishap::Silent,          Mishap::WrongByte,   Mishap::LatePastLimit,
                     Mishap::LateWithinLimit, Mishap::LineDropped, Mishap::PlainNumber};
-        case PointClass::RestoreImage:
-            return {Mishap::ImageMissing, Mishap::ImageShort, Mishap::ImageAltered};
         default:
             return {Mishap::Silent, Mishap::WrongByte, Mishap::LatePastLimit,
                     Mishap::LateWithinLimit, Mishap::LineDropped};
@@ -272,10 +270,10 @@ std::string whyNotInjectable(const AnswerPoint& point, Mishap mishap) {
 }
 
 std::optional<sim::Fault> faultFor(const AnswerPoint& point, Mishap mishap) {
-    if (point.pointClass == PointClass::RestoreImage || !injectable(point, mishap)) {
+    if (!point.step || !injectable(point, mishap)) {
         return std::nullopt;
     }
-    sim::Fault fault{point.step, point.index, sim::FaultKind::Silent};
+    sim::Fault fault{*point.step, point.index, sim::FaultKind::Silent};
     switch (mishap) {
         case Mishap::Silent:
             break;

@@ -13,22 +13,6 @@ namespace kl720::tools {
 
 enum class RunKind { Flash, Backup, Restore };
 
-// The places where a run relies on an answer from the instrument, grouped as the table shows
-// them. RestoreImage is the one class whose mishaps lie in the PC's own file.
-enum class PointClass {
-    Handshake,
-    MonitorFrame,
-    ProtectionByte,
-    Unprotect,
-    EraseAnswer,
-    WriteFrame,
-    BackupEcho,
-    BackupByte,
-    RestoreEcho,
-    RestoreGroup,
-    RestoreImage,
-};
-
 // What goes wrong at a point. Only Silent, WrongByte, the two Late kinds, LineDropped, the two
 // Protected kinds and PlainNumber are the instrument's; the Image kinds are the PC's file.
 enum class Mishap {
@@ -45,14 +29,16 @@ enum class Mishap {
     ImageAltered,  // one stored group checksum off by one
 };
 
+// A place where a run relies on an answer from the instrument, or the backup file that a restore
+// sends, whose mishaps lie in the PC's own file.
 struct AnswerPoint {
     RunKind run;
-    PointClass pointClass;
     std::string label;
-    // Where in its class: the handshake phase (0 to 2), the frame number, the sector, the
-    // position in the backup stream or the group; 0 for the points that occur once.
+    // Where among the points of its class: the handshake phase (0 to 2), the frame number, the
+    // sector, the position in the backup stream or the group; 0 for the points that occur once.
     int position = 0;
-    sim::Step step = sim::Step::RomIdentification;
+    // None for the backup file.
+    std::optional<sim::Step> step;
     // The step's index for the simulator; -1 for the steps it counts since it was created,
     // which a run meets once.
     int index = -1;
@@ -65,15 +51,16 @@ struct AnswerPoint {
 };
 
 std::string_view runName(RunKind run);
-std::string_view className(PointClass pointClass);
+// The class the table shows the point in: the three handshake answers share one.
+std::string_view className(const AnswerPoint& point);
 std::string_view mishapName(Mishap mishap);
 
 // Every point of the sweep for the run's files, in the order a run meets them.
 std::vector<AnswerPoint> answerPoints(const RunMaterial& material);
 
-// The kinds tried at a point of the class, LineDropped included wherever the table must say
-// that it cannot be injected.
-std::vector<Mishap> mishapsOf(PointClass pointClass);
+// The kinds tried at the point, LineDropped included wherever the table must say that it cannot
+// be injected.
+std::vector<Mishap> mishapsOf(const AnswerPoint& point);
 
 // Whether the simulator can make the mishap happen at the point; the Image kinds are always made
 // (in the file).

@@ -8,6 +8,8 @@ namespace kl720::tools {
 
 namespace {
 
+using sim::Step;
+
 const std::string kCommunication = "Défaut de communication";
 
 ShownBox failure(std::string text, std::string caption) {
@@ -100,20 +102,23 @@ ExpectedOutcome flashOutcome(const AnswerPoint& point, Mishap mishap, const RunM
     ExpectedOutcome outcome;
     const Bytes monitorCommands = flashMonitorCommands();
     const bool ends = endsTheRun(mishap);
-    switch (point.pointClass) {
-        case PointClass::Handshake:
+    // Only a restore meets the backup file, the one point without a step.
+    switch (point.step.value()) {
+        case Step::RomIdentification:
+        case Step::Stage1Answer:
+        case Step::Stage2Answer:
             if (ends) {
                 outcome.boxes.push_back(handshakeFailure(point.position));
                 return outcome;
             }
             break;
-        case PointClass::MonitorFrame:
+        case Step::LoaderFrameReply:
             if (ends) {
                 outcome.boxes.push_back(kMonitorFrameFailure);
                 return outcome;
             }
             break;
-        case PointClass::ProtectionByte:
+        case Step::ProtectionBytes:
             if (mishap == Mishap::ProtectedGoOn || mishap == Mishap::ProtectedCancel) {
                 outcome.boxes.push_back(kProtectionQuestion);
             }
@@ -128,14 +133,14 @@ ExpectedOutcome flashOutcome(const AnswerPoint& point, Mishap mishap, const RunM
                 return outcome;
             }
             break;
-        case PointClass::Unprotect:
+        case Step::UnprotectAnswer:
             if (ends) {
                 outcome.sentToMonitor = {kUnprotectCommand};
                 outcome.boxes.push_back(kUnprotectFailure);
                 return outcome;
             }
             break;
-        case PointClass::EraseAnswer:
+        case Step::EraseAnswer:
             if (ends) {
                 outcome.sentToMonitor.assign(monitorCommands.begin(),
                                              monitorCommands.begin() + point.position + 2);
@@ -144,7 +149,7 @@ ExpectedOutcome flashOutcome(const AnswerPoint& point, Mishap mishap, const RunM
                 return outcome;
             }
             break;
-        case PointClass::WriteFrame:
+        case Step::FlashFrameReply:
             if (ends) {
                 const auto sent = static_cast<std::size_t>(point.position) + 1;
                 outcome.sentToMonitor = monitorCommands;
@@ -187,20 +192,23 @@ ExpectedOutcome backupOutcome(const AnswerPoint& point, Mishap mishap,
                               const RunMaterial& material) {
     ExpectedOutcome outcome;
     const bool ends = endsTheRun(mishap);
-    switch (point.pointClass) {
-        case PointClass::Handshake:
+    // Only a restore meets the backup file, the one point without a step.
+    switch (point.step.value()) {
+        case Step::RomIdentification:
+        case Step::Stage1Answer:
+        case Step::Stage2Answer:
             if (ends) {
                 outcome.boxes.push_back(handshakeFailure(point.position));
                 return outcome;
             }
             break;
-        case PointClass::MonitorFrame:
+        case Step::LoaderFrameReply:
             if (ends) {
                 outcome.boxes.push_back(kMonitorFrameFailure);
                 return outcome;
             }
             break;
-        case PointClass::BackupEcho:
+        case Step::BackupEcho:
             if (ends) {
                 outcome.sentToMonitor = {kBackupCommand};
                 outcome.boxes.push_back(failure("Sauvegarde non prise en compte", kCommunication));
@@ -213,7 +221,7 @@ ExpectedOutcome backupOutcome(const AnswerPoint& point, Mishap mishap,
     // The echo came: the earlier image makes the run ask before it starts the stream.
     outcome.boxes.push_back(kReplaceQuestion);
     outcome.sentToMonitor = {kBackupCommand, kStartByte};
-    if (point.pointClass == PointClass::BackupByte) {
+    if (point.step == Step::BackupByte) {
         const std::string verdict = backupStreamFailure(backupStreamWith(point, mishap, material));
         if (!verdict.empty()) {
             outcome.boxes.push_back(failure(verdict, kCommunication));
@@ -228,35 +236,38 @@ ExpectedOutcome restoreOutcome(const AnswerPoint& point, Mishap mishap,
     ExpectedOutcome outcome;
     const bool ends = endsTheRun(mishap);
     const Bytes data = dataOfImage(material.restoreImage);
-    switch (point.pointClass) {
-        case PointClass::Handshake:
+    if (!point.step) {
+        outcome.sentToMonitor = {kRestoreCommand};
+        outcome.boxes.push_back(
+            mishap == Mishap::ImageMissing
+                ? failure("Selectionnez le fichier a restituer", "Fichier inexistant")
+                : failure("Fichier de sauvegarde incomplet ou altéré",
+                          "Défaut de données du fichier de sauvegarde"));
+        return outcome;
+    }
+    switch (*point.step) {
+        case Step::RomIdentification:
+        case Step::Stage1Answer:
+        case Step::Stage2Answer:
             if (ends) {
                 outcome.boxes.push_back(handshakeFailure(point.position));
                 return outcome;
             }
             break;
-        case PointClass::MonitorFrame:
+        case Step::LoaderFrameReply:
             if (ends) {
                 outcome.boxes.push_back(kMonitorFrameFailure);
                 return outcome;
             }
             break;
-        case PointClass::RestoreEcho:
+        case Step::RestoreEcho:
             if (ends) {
                 outcome.sentToMonitor = {kRestoreCommand};
                 outcome.boxes.push_back(failure("Restitution non prise en compte", kCommunication));
                 return outcome;
             }
             break;
-        case PointClass::RestoreImage:
-            outcome.sentToMonitor = {kRestoreCommand};
-            outcome.boxes.push_back(
-                mishap == Mishap::ImageMissing
-                    ? failure("Selectionnez le fichier a restituer", "Fichier inexistant")
-                    : failure("Fichier de sauvegarde incomplet ou altéré",
-                              "Défaut de données du fichier de sauvegarde"));
-            return outcome;
-        case PointClass::RestoreGroup:
+        case Step::RestoreGroupReply:
             if (ends) {
                 const auto sentBytes = (static_cast<std::size_t>(point.position) + 1) * kGroupData;
                 outcome.sentToMonitor = {kRestoreCommand};

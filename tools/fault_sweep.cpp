@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace kl720::tools;
+using kl720::sim::Step;
 
 struct TrialSpec {
     const AnswerPoint* point;
@@ -26,28 +28,29 @@ struct TrialSpec {
     std::string name;  // "run class point kind", what --only matches
 };
 
-// The sample: which point of its class (in the order a run meets them) with which mishap.
+// The sample: which point of its step (in the order a run meets them; no step: the backup file)
+// with which mishap.
 struct SampleEntry {
     RunKind run;
-    PointClass pointClass;
+    std::optional<Step> step;
     int ordinal;
     Mishap mishap;
 };
 
 const std::vector<SampleEntry> kSample = {
-    {RunKind::Flash, PointClass::Handshake, 0, Mishap::Silent},
-    {RunKind::Backup, PointClass::MonitorFrame, 1, Mishap::WrongByte},
-    {RunKind::Flash, PointClass::ProtectionByte, 5, Mishap::ProtectedGoOn},
-    {RunKind::Flash, PointClass::Unprotect, 0, Mishap::LatePastLimit},
-    {RunKind::Flash, PointClass::EraseAnswer, 3, Mishap::WrongByte},
-    {RunKind::Flash, PointClass::WriteFrame, 2, Mishap::LatePastLimit},
-    {RunKind::Backup, PointClass::BackupEcho, 0, Mishap::WrongByte},
-    {RunKind::Backup, PointClass::BackupByte, 2, Mishap::WrongByte},
-    {RunKind::Backup, PointClass::BackupByte, 3, Mishap::LineDropped},
-    {RunKind::Restore, PointClass::Handshake, 2, Mishap::LateWithinLimit},
-    {RunKind::Restore, PointClass::RestoreEcho, 0, Mishap::Silent},
-    {RunKind::Restore, PointClass::RestoreGroup, 1, Mishap::Silent},
-    {RunKind::Restore, PointClass::RestoreImage, 0, Mishap::ImageAltered},
+    {RunKind::Flash, Step::RomIdentification, 0, Mishap::Silent},
+    {RunKind::Backup, Step::LoaderFrameReply, 1, Mishap::WrongByte},
+    {RunKind::Flash, Step::ProtectionBytes, 5, Mishap::ProtectedGoOn},
+    {RunKind::Flash, Step::UnprotectAnswer, 0, Mishap::LatePastLimit},
+    {RunKind::Flash, Step::EraseAnswer, 3, Mishap::WrongByte},
+    {RunKind::Flash, Step::FlashFrameReply, 2, Mishap::LatePastLimit},
+    {RunKind::Backup, Step::BackupEcho, 0, Mishap::WrongByte},
+    {RunKind::Backup, Step::BackupByte, 2, Mishap::WrongByte},
+    {RunKind::Backup, Step::BackupByte, 3, Mishap::LineDropped},
+    {RunKind::Restore, Step::Stage2Answer, 0, Mishap::LateWithinLimit},
+    {RunKind::Restore, Step::RestoreEcho, 0, Mishap::Silent},
+    {RunKind::Restore, Step::RestoreGroupReply, 1, Mishap::Silent},
+    {RunKind::Restore, std::nullopt, 0, Mishap::ImageAltered},
 };
 
 struct Options {
@@ -69,13 +72,13 @@ bool parse(int argc, char** argv, Options& options) {
 }
 
 std::string pointText(const AnswerPoint& point) {
-    return std::string(className(point.pointClass)) + " " + point.label;
+    return std::string(className(point)) + " " + point.label;
 }
 
 bool inSample(const AnswerPoint& point, int ordinal, Mishap mishap) {
     for (const SampleEntry& entry : kSample) {
-        if (entry.run == point.run && entry.pointClass == point.pointClass &&
-            entry.ordinal == ordinal && entry.mishap == mishap) {
+        if (entry.run == point.run && entry.step == point.step && entry.ordinal == ordinal &&
+            entry.mishap == mishap) {
             return true;
         }
     }
@@ -120,10 +123,10 @@ int main(int argc, char** argv) {
     // Per run, class and kind, how many points the simulator cannot make it at, in sweep order.
     std::vector<std::pair<std::string, int>> notInjectable;
     std::string notInjectableReason;
-    std::map<std::pair<RunKind, PointClass>, int> ordinals;
+    std::map<std::pair<RunKind, std::optional<Step>>, int> ordinals;
     for (const AnswerPoint& point : points) {
-        const int ordinal = ordinals[{point.run, point.pointClass}]++;
-        for (Mishap mishap : mishapsOf(point.pointClass)) {
+        const int ordinal = ordinals[{point.run, point.step}]++;
+        for (Mishap mishap : mishapsOf(point)) {
             const std::string name = std::string(runName(point.run)) + " " + pointText(point) +
                                      " " + std::string(mishapName(mishap));
             if (!chosen(options, name) || (options.sample && !inSample(point, ordinal, mishap))) {
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
             }
             if (!injectable(point, mishap)) {
                 const std::string where = std::string(runName(point.run)) + " " +
-                                          std::string(className(point.pointClass)) + ", " +
+                                          std::string(className(point)) + ", " +
                                           std::string(mishapName(mishap));
                 if (notInjectable.empty() || notInjectable.back().first != where) {
                     notInjectable.emplace_back(where, 0);

@@ -96,7 +96,7 @@ struct RunPlan {
         if (!point) {
             return "none";
         }
-        return std::string(className(point->pointClass)) + " " + point->label + " " +
+        return std::string(className(*point)) + " " + point->label + " " +
                std::string(mishapName(mishap));
     }
 };
@@ -184,10 +184,10 @@ class Soak {
         }
         std::vector<std::pair<AnswerPoint, Mishap>> choices;
         for (const AnswerPoint& point : answerPoints(material_)) {
-            if (point.run != plan.run || point.pointClass == PointClass::RestoreImage) {
+            if (point.run != plan.run || !point.step) {
                 continue;
             }
-            for (Mishap mishap : mishapsOf(point.pointClass)) {
+            for (Mishap mishap : mishapsOf(point)) {
                 if (injectable(point, mishap)) {
                     choices.emplace_back(point, mishap);
                 }
@@ -236,7 +236,6 @@ class Soak {
         if (plan.damagedImage) {
             AnswerPoint image;
             image.run = RunKind::Restore;
-            image.pointClass = PointClass::RestoreImage;
             return expectedOutcome(image, plan.mishap, material_);
         }
         return completeOutcome(plan.run, material_);
