@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "console/forwarding_port.h"
+#include "link/forwarding_port.h"
 
 namespace kl720 {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/forwarding_port.h"
 #include "console/wire_annotator.h"
+#include "link/forwarding_port.h"
 
 namespace kl720 {
 

@@ -4,8 +4,9 @@
 
 namespace kl720 {
 
-// A port that passes every call on to the port it wraps: the base of the console's decorators,
-// which change only the calls they are about. Its own tick source is the one the runs read.
+// A port that passes every call on to the port it wraps: the base of the decorators (the
+// console's trace and interruption, the benchmarks' round-trip timer), which change only the
+// calls they are about. Its own tick source is the one the runs read.
 class ForwardingPort : public SerialPort {
   public:
     ForwardingPort(SerialPort& wrapped, TickSource& ticks) : SerialPort(ticks), wrapped_(wrapped) {}
