@@ -103,7 +103,9 @@ std::string programPath(const std::filesystem::path& path) {
 }
 
 std::FILE* openStreamForReading(const std::string& path) {
-    return ::_wfopen(wide(path).c_str(), L"rbN");  // "N": not inherited by child programs
+    // Plain "rb", as before: the system's C library of older Windows may refuse the "N" that
+    // newer ones take for a stream no child program inherits, and these programs start none.
+    return ::_wfopen(wide(path).c_str(), L"rb");
 }
 
 int openForReading(const std::string& path) {
