@@ -57,6 +57,7 @@ FlashMemory::FlashMemory(const std::string& path) : bytes_(kFlashSize, 0xFF), pa
     if (!file_) {
         throw std::runtime_error("cannot open the flash image " + path);
     }
+    writer_ = std::make_unique<ImageFileWriter>(file_, path_, bytes_);
 }
 
 void FlashMemory::beginSession() {
@@ -85,18 +86,19 @@ void FlashMemory::program(std::uint32_t address, const std::vector<std::uint8_t>
 }
 
 void FlashMemory::flush() {
-    if (!file_.is_open() || changedFirst_ >= changedEnd_) {
+    if (!writer_ || changedFirst_ >= changedEnd_) {
         return;
     }
-    file_.seekp(changedFirst_);
-    file_.write(reinterpret_cast<const char*>(bytes_.data() + changedFirst_),
-                static_cast<std::streamsize>(changedEnd_ - changedFirst_));
-    file_.flush();
-    if (!file_) {
-        throw std::runtime_error("cannot write the flash image " + path_);
-    }
+    writer_->post(changedFirst_, bytes_.data() + changedFirst_, changedEnd_ - changedFirst_);
     changedFirst_ = kFlashSize;
     changedEnd_ = 0;
+}
+
+void FlashMemory::settle() {
+    flush();
+    if (writer_) {
+        writer_->drain();
+    }
 }
 
 void FlashMemory::markChanged(std::uint32_t first, std::uint32_t end) {

@@ -3,8 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "simulator/image_file_writer.h"
 
 namespace kl720::sim {
 
@@ -17,7 +20,8 @@ std::uint32_t sectorStart(int sector);
 std::uint32_t sectorEnd(int sector);  // exclusive
 
 // The instrument's 1 MiB program flash, kept in a file so that it outlives the simulator and a
-// test can compare it byte for byte. The monitor flushes each change right after its answer.
+// test can compare it byte for byte. The monitor hands each change over right after its answer;
+// the file follows on a thread of its own.
 class FlashMemory {
   public:
     // An empty path keeps the flash in memory only; a missing file starts as an erased flash.
@@ -31,9 +35,12 @@ class FlashMemory {
     std::uint8_t at(std::uint32_t address) const { return bytes_[address]; }
     // Programming only clears bits, as on the real part; `address` + size must stay in the flash.
     void program(std::uint32_t address, const std::vector<std::uint8_t>& data);
-    // Writes what changed since the last flush to the file. Erasing and programming do not, so
-    // that the instrument's answer never waits for the disk.
+    // Hands what changed since the last flush to the file's writer and returns at once. Erasing
+    // and programming do not, and nothing here waits for the disk, so that no answer of the
+    // instrument does either.
     void flush();
+    // Flushes and returns once the file holds the flash: for a test or a person to read it.
+    void settle();
 
   private:
     void markChanged(std::uint32_t first, std::uint32_t end);
@@ -44,6 +51,7 @@ class FlashMemory {
     std::string path_;
     std::uint32_t changedFirst_ = kFlashSize;  // the changed range not yet in the file
     std::uint32_t changedEnd_ = 0;
+    std::unique_ptr<ImageFileWriter> writer_;  // after file_: it writes into it until destroyed
 };
 
 }  // namespace kl720::sim

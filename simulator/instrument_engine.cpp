@@ -66,7 +66,7 @@ void InstrumentEngine::stop() {
     }
     control_.requestStop();
     thread_.join();
-    flash_.flush();
+    flash_.settle();
     trace_.flush();
 }
 
