@@ -7,9 +7,11 @@
 
 #include "flashloader/transfer_handlers.h"
 #include "tests/flashloader/flash_bench.h"
+#include "tests/flashloader/scripted_flash_bench.h"
 
-// The flash programming run end to end over the pseudo-terminal: the simulator on the real line,
-// paced at 115200 bit/s, on the real clock.
+// The flash programming run over a whole application: the download types on the scripted
+// instrument and the fake clock; files of other shapes end to end over the pseudo-terminal, the
+// simulator on the real line, paced at 115200 bit/s, on the real clock.
 
 namespace kl720::test {
 namespace {
@@ -35,14 +37,13 @@ void PrintTo(const TypeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DownloadType : public FlashBench, public testing::WithParamInterface<TypeCase> {};
+class DownloadType : public ScriptedFlashBench, public testing::WithParamInterface<TypeCase> {};
 
 TEST_P(DownloadType, ProgramsExactlyTheSelectedSectorsFromTheGeneratedFile) {
     const TypeCase& c = GetParam();
     Selection selected = selectionFor(c.type, c.descriptors, c.application);
     selected[2] = selected[2] || c.sector2;
     select(selected);
-    startInstrument();
     FixedSelectors selectors("COM1", "115200");
     transferFromButton(run, selectors);
 
@@ -67,11 +68,10 @@ TEST_P(DownloadType, ProgramsExactlyTheSelectedSectorsFromTheGeneratedFile) {
             withRecords.count(n) ? (selected[i] ? kLightRed : kLightBlue) : kButtonFace;
         EXPECT_EQ(panel.rows[i].colour, row) << n;
     }
-    EXPECT_TRUE(instrument->waitForPhase(sim::Instrument::Phase::Finished, 2000));
-    const Bytes flash = flashAfterRun();
+    const Bytes& flash = flashAfterRun();
     ASSERT_EQ(flash.size(), kFlashBytes);
     EXPECT_TRUE(flash == expectedFlash(selected, content));
-    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
