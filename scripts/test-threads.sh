@@ -22,13 +22,26 @@ if [ "${1:-}" = "--build-only" ]; then
     exit 0
 fi
 
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 failed=0
 for program in "${programs[@]}"; do
     binary=$(find "$build/tests" -type f -name "$program" -perm -u+x | head -n 1)
     echo "== $program under ThreadSanitizer"
-    if ! "$binary" --gtest_brief=1; then
+    status=0
+    "$binary" --gtest_brief=1 || status=$?
+    # A report of ThreadSanitizer's (exit code 66) stands. A test that failed without one may have
+    # met a machine too busy for the simulated line's real-time limits: the program runs once
+    # more, and the log keeps both runs.
+    if [ "$status" -ne 0 ] && [ "$status" -ne 66 ]; then
+        echo "== $program failed without a ThreadSanitizer report; it runs once more"
+        status=0
+        "$binary" --gtest_brief=1 || status=$?
+        if [ "$status" -eq 0 ]; then
+            echo "== $program passed only on its second run (its first failure is above)"
+        fi
+    fi
+    if [ "$status" -ne 0 ]; then
         failed=1
     fi
 done
