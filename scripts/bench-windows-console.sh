@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The flash run benchmark (build/benchmarks/flash_run_benchmark) with the Windows build's console
-# program beside the Linux one: kl720.exe (scripts/build-windows.sh) under Wine, in a prefix of
-# its own whose COM1 is a link that each run points at the simulated instrument's
-# pseudo-terminal. The arguments go to the benchmark ([runs] [full-flash-runs]). A run's
-# processor time is that of the program's own processes; the Wine server and the prefix's other
-# processes serve it too, and their processor time over the whole benchmark is printed last.
+# The flash run benchmark of the release build (build-release/benchmarks/flash_run_benchmark, or
+# KL720_RELEASE_BUILD_DIR's) with the Windows build's console program beside the Linux one:
+# kl720.exe (scripts/build-windows.sh) under Wine, in a prefix of its own whose COM1 is a link
+# that each run points at the simulated instrument's pseudo-terminal. The arguments go to the
+# benchmark ([runs] [full-flash-runs]). A run's processor time is that of the program's own
+# processes; the Wine server and the prefix's other processes serve it too, and their processor
+# time over the whole benchmark is printed last.
 #
 # The benchmark starts this script in place of kl720, with kl720's arguments and the port as a
 # device path; KL720_WINE_ONE_RUN, set for it, makes it one kl720.exe run.
@@ -14,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 windows_build=${KL720_WINDOWS_BUILD_DIR:-$root/build-windows}
 kl720_exe=$windows_build/console/kl720.exe
 line_link=$windows_build/wine-bench-line/COM1
-benchmark=$root/build/benchmarks/flash_run_benchmark
+benchmark=${KL720_RELEASE_BUILD_DIR:-$root/build-release}/benchmarks/flash_run_benchmark
 # Debian's 64-bit Wine alone (package wine64) leaves its programs in /usr/lib/wine.
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
