@@ -32,6 +32,7 @@
 #include "benchmarks/large_application.h"
 #include "benchmarks/run_cost.h"
 #include "display/line_selectors.h"
+#include "doubles/counting_boxes.h"
 #include "flashloader/flash_run.h"
 #include "link/hex_record_reader.h"
 #include "link/record_frame.h"
@@ -72,28 +73,6 @@ class TimingPanel : public FlashPanel {
 
   private:
     void mark(std::string_view text) { marks.emplace_back(std::string(text), Clock::now()); }
-};
-
-class CountingBoxes : public MessageBoxes {
-  public:
-    void beep() override {}
-    void failure(std::string_view text, std::string_view caption) override { note(text, caption); }
-    bool question(std::string_view text, std::string_view caption, QuestionIcon) override {
-        note(text, caption);
-        return true;
-    }
-    void plainNotice(std::string_view text, std::string_view caption) override {
-        note(text, caption);
-    }
-    void standardError(std::string_view text) override { note(text, ""); }
-    int shown = 0;
-
-  private:
-    void note(std::string_view text, std::string_view caption) {
-        ++shown;
-        std::fprintf(stderr, "box: %.*s / %.*s\n", static_cast<int>(text.size()), text.data(),
-                     static_cast<int>(caption.size()), caption.data());
-    }
 };
 
 // What streaming one file puts on the wire, with every record sent.
@@ -284,7 +263,7 @@ std::optional<RunCost> headlessRun(const std::string& folder, const sim::Instrum
     instrument.linkAsPort(folder, 1);
     instrument.start();
     SystemTick ticks;
-    CountingBoxes boxes;
+    test::CountingBoxes boxes("box");
     TimingPanel panel;
     ProgressPair progress(panel);
     ProtectionTable table{};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "doubles/counting_boxes.h"
 #include "flashloader/window/flash_window.h"
 
 namespace kl720::bench {
@@ -16,30 +17,6 @@ namespace {
 constexpr int kRunLimitMs = 120000;
 // Long enough for the window to come up and paint once before the button is pressed.
 constexpr int kSettleMs = 300;
-
-// Every box but the closing beep means the run did not go through.
-class RunBoxes : public MessageBoxes {
-  public:
-    void beep() override {}
-    void failure(std::string_view text, std::string_view caption) override { note(text, caption); }
-    bool question(std::string_view text, std::string_view caption, QuestionIcon) override {
-        note(text, caption);
-        return true;
-    }
-    void plainNotice(std::string_view text, std::string_view caption) override {
-        note(text, caption);
-    }
-    void standardError(std::string_view text) override { note(text, ""); }
-
-    int shown = 0;
-
-  private:
-    void note(std::string_view text, std::string_view caption) {
-        ++shown;
-        std::fprintf(stderr, "window box: %.*s / %.*s\n", static_cast<int>(text.size()),
-                     text.data(), static_cast<int>(caption.size()), caption.data());
-    }
-};
 
 void writeSetting(const std::string& folder, const char* name, const char* value) {
     std::ofstream(folder + "/" + name, std::ios::binary) << value;
@@ -73,7 +50,7 @@ std::optional<RunCost> FlashWindowRuns::run(const std::string& folder,
     sim::Instrument instrument(config);
     instrument.linkAsPort(folder, 1);
     instrument.start();
-    RunBoxes boxes;
+    test::CountingBoxes boxes("window box");
     std::optional<RunCost> cost;
     {
         gui::FlashWindow window(boxes);

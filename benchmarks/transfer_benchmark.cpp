@@ -22,6 +22,7 @@
 #include "benchmarks/round_trip_port.h"
 #include "benchmarks/run_cost.h"
 #include "display/line_selectors.h"
+#include "doubles/counting_boxes.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 
@@ -60,23 +61,6 @@ class TimingPanel : public kl720::TransferPanel {
     kl720::bench::RoundTripPort& port_;
 };
 
-class AgreeingBoxes : public kl720::MessageBoxes {
-  public:
-    void beep() override {}
-    void failure(std::string_view text, std::string_view) override { report(text); }
-    bool question(std::string_view, std::string_view, kl720::QuestionIcon) override { return true; }
-    void plainNotice(std::string_view text, std::string_view) override { report(text); }
-    void standardError(std::string_view text) override { report(text); }
-
-    bool failed = false;
-
-  private:
-    void report(std::string_view text) {
-        std::fprintf(stderr, "run failed: %.*s\n", static_cast<int>(text.size()), text.data());
-        failed = true;
-    }
-};
-
 double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -104,7 +88,7 @@ bool timeRun(const std::string& folder, bool backup, Timing& timing) {
     instrument.start();
 
     kl720::SystemTick ticks;
-    AgreeingBoxes boxes;
+    kl720::test::CountingBoxes boxes("run failed");
     const auto ownedPort = kl720::makeSystemSerialPort(ticks, folder);
     kl720::bench::RoundTripPort port(*ownedPort);
     TimingPanel panel(port);
@@ -120,7 +104,7 @@ bool timeRun(const std::string& folder, bool backup, Timing& timing) {
     timing.run = meter.cost();
     timing.exchangeMs = milliseconds(Clock::now() - panel.monitorLoaded);
     timing.commandEchoMs = port.roundTrip() ? milliseconds(*port.roundTrip()) : 0;
-    return !boxes.failed && panel.byteCount == " 2000" && port.roundTrip();
+    return boxes.shown == 0 && panel.byteCount == " 2000" && port.roundTrip();
 }
 
 // The middle value; the upper one of the two in the middle for an even count.

@@ -2,10 +2,10 @@
 
 #include "backuptool/transfer_run.h"
 #include "display/progress_pair.h"
+#include "doubles/recording_boxes.h"
+#include "doubles/recording_flash_panel.h"
+#include "doubles/recording_transfer_panel.h"
 #include "flashloader/flash_run.h"
-#include "tests/backuptool/recording_transfer_panel.h"
-#include "tests/flashloader/recording_flash_panel.h"
-#include "tests/support/recording_boxes.h"
 #include "tools/run_within.h"
 
 namespace kl720::tools {

@@ -5,10 +5,10 @@
 #include <map>
 #include <stdexcept>
 
+#include "doubles/temp_folder.h"
 #include "flashloader/sector_map.h"
 #include "link/hex_record_reader.h"
 #include "simulator/sample_files.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720::tools {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "display/line_selectors.h"
+#include "doubles/temp_folder.h"
 #include "simulator/instrument.h"
-#include "tests/support/temp_folder.h"
 #include "tools/answer_points.h"
 #include "tools/byte_difference.h"
 #include "tools/expected_outcome.h"

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "display/line_selectors.h"
+#include "doubles/temp_folder.h"
 #include "simulator/instrument.h"
-#include "tests/support/temp_folder.h"
 #include "tools/byte_difference.h"
 #include "tools/expected_outcome.h"
 #include "tools/headless_run.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/temp_folder.h"
 #include "settings/standard_error.h"
 #include "tests/backuptool/image_bytes.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

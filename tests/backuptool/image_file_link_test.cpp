@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "backuptool/image_file_writer.h"
+#include "doubles/temp_folder.h"
 #include "settings/standard_error.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "doubles/temp_folder.h"
 #include "settings/standard_error.h"
 #include "settings/termination_cleanup.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

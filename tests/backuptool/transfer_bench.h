@@ -5,11 +5,11 @@
 
 #include "backuptool/transfer_run.h"
 #include "display/line_selectors.h"
+#include "doubles/recording_boxes.h"
+#include "doubles/recording_transfer_panel.h"
+#include "doubles/temp_folder.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
-#include "tests/backuptool/recording_transfer_panel.h"
-#include "tests/support/recording_boxes.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720::test {
 

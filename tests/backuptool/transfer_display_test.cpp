@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backuptool/backup_image.h"
-#include "tests/backuptool/recording_transfer_panel.h"
+#include "doubles/recording_transfer_panel.h"
 
 namespace kl720 {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "backuptool/backup_image.h"
+#include "doubles/temp_folder.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 #include "tests/console/console_child.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720::test {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <map>
 
+#include "doubles/temp_folder.h"
 #include "tests/console/console_child.h"
-#include "tests/support/temp_folder.h"
 
 // The command line as scripts depend on it: usage errors end with status 2 and one line naming
 // the bad value, before anything else happens; --help lists every option with its default.

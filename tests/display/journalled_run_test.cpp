@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "doubles/recording_boxes.h"
+#include "doubles/temp_folder.h"
 #include "settings/sha256.h"
 #include "settings/standard_error.h"
 #include "tests/support/journal_lines.h"
-#include "tests/support/recording_boxes.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720::test {
 namespace {

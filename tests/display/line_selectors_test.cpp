@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "display/port_opening.h"
+#include "doubles/recording_boxes.h"
+#include "doubles/temp_folder.h"
 #include "settings/paths.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
-#include "tests/support/recording_boxes.h"
 #include "tests/support/scripted_port.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "tests/support/recording_boxes.h"
+#include "doubles/recording_boxes.h"
 #include "tests/support/scripted_port.h"
 
 // The one line that says why a port could not be held, for a terminal beside the notice.

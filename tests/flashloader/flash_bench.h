@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "doubles/recording_boxes.h"
+#include "doubles/temp_folder.h"
 #include "flashloader/flash_run.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 #include "tests/flashloader/flash_expectations.h"
-#include "tests/support/recording_boxes.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720::test {
 

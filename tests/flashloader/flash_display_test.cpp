@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/flashloader/recording_flash_panel.h"
+#include "doubles/recording_flash_panel.h"
 
 namespace kl720 {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "display/line_selectors.h"
+#include "doubles/recording_flash_panel.h"
 #include "flashloader/download_types.h"
 #include "flashloader/sector_map.h"
-#include "tests/flashloader/recording_flash_panel.h"
 
 namespace kl720::test {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/recording_flash_panel.h"
 #include "link/record_frame.h"
-#include "tests/flashloader/recording_flash_panel.h"
 
 namespace kl720 {
 namespace {

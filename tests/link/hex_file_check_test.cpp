@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
+#include "doubles/temp_folder.h"
 #include "link/record_failure_text.h"
 #include "settings/standard_error.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "doubles/temp_folder.h"
 #include "settings/standard_error.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

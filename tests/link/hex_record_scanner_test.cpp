@@ -8,10 +8,10 @@
 #include <ostream>
 #include <string>
 
+#include "doubles/temp_folder.h"
 #include "link/hex_file_check.h"
 #include "link/hex_record_reader.h"
 #include "settings/standard_error.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

@@ -8,11 +8,11 @@
 #include <ostream>
 
 #include "display/loader_display.h"
+#include "doubles/recording_boxes.h"
+#include "doubles/recording_panel.h"
+#include "doubles/temp_folder.h"
 #include "settings/standard_error.h"
-#include "tests/support/recording_boxes.h"
-#include "tests/support/recording_panel.h"
 #include "tests/support/scripted_port.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

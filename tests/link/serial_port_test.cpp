@@ -10,8 +10,8 @@
 
 #include "display/line_selectors.h"
 #include "display/port_opening.h"
+#include "doubles/recording_boxes.h"
 #include "tests/support/pty_peer.h"
-#include "tests/support/recording_boxes.h"
 
 namespace kl720 {
 namespace {

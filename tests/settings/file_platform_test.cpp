@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "doubles/temp_folder.h"
 #include "settings/paths.h"
-#include "tests/support/temp_folder.h"
 
 // The program's texts, paths included, are UTF-8; the platform's file calls take them as they
 // are, whatever the system's own code page (on Windows, the "W" calls do).

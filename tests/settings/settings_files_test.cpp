@@ -8,8 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include "doubles/temp_folder.h"
 #include "settings/standard_error.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

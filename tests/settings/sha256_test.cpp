@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
+#include "doubles/temp_folder.h"
 
 namespace kl720::test {
 namespace {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
+#include "doubles/temp_folder.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720 {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/temp_folder.h"
+#include "doubles/temp_folder.h"
 
 // A program ended by a signal removes the one file it marked, and then ends as that signal ends
 // it. Each case runs in a child process, as the handler ends the process it runs in.

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "display/message_boxes.h"
+#include "doubles/recording_boxes.h"
 #include "link/serial_port.h"
 #include "link/tick.h"
 #include "simulator/instrument_line.h"
 #include "simulator/stage_images.h"
 #include "simulator_test_support.h"
-#include "tests/support/recording_boxes.h"
 
 namespace kl720::sim::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "doubles/temp_folder.h"
 #include "simulator/pseudo_terminal.h"
-#include "tests/support/temp_folder.h"
 
 namespace kl720::test {
 

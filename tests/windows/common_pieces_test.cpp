@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <future>
 
-#include "tests/support/recording_boxes.h"
+#include "doubles/recording_boxes.h"
 #include "tests/windows/window_bench.h"
 #include "windows_common/file_choice.h"
 #include "windows_common/gui_thread_boxes.h"

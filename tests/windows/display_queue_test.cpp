@@ -9,7 +9,7 @@
 #include <future>
 #include <numeric>
 
-#include "tests/support/recording_boxes.h"
+#include "doubles/recording_boxes.h"
 #include "tests/windows/painted_texts.h"
 #include "tests/windows/window_bench.h"
 #include "windows_common/gui_thread_boxes.h"

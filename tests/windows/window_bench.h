@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "doubles/recording_boxes.h"
 #include "simulator/pseudo_terminal.h"
 #include "tests/support/pty_peer.h"
-#include "tests/support/recording_boxes.h"
 
 namespace kl720::gui::test {
 

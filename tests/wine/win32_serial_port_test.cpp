@@ -15,8 +15,8 @@
 
 #include "display/line_selectors.h"
 #include "display/port_opening.h"
+#include "doubles/recording_boxes.h"
 #include "link/serial_port.h"
-#include "tests/support/recording_boxes.h"
 
 namespace kl720 {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "backuptool/transfer_panel.h"
-#include "tests/support/recording_panel.h"
+#include "doubles/recording_panel.h"
 
 namespace kl720::test {
 

@@ -1,12 +1,10 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/temp_folder.h"
+#include "doubles/temp_folder.h"
 
 // The test folders on Windows, which has no mkdtemp: a new name under the user's temporary
 // folder, taken only when the folder did not exist before.
@@ -44,17 +42,6 @@ TempFolder::~TempFolder() {
         ::SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     fs::remove_all(path_, ignored);
-}
-
-std::vector<std::uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace kl720::test

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "doubles/recording_panel.h"
 #include "flashloader/flash_panel.h"
 #include "flashloader/sector_map.h"
-#include "tests/support/recording_panel.h"
 
 namespace kl720::test {
 
