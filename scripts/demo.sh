@@ -30,9 +30,17 @@ source "$root/scripts/install_packages.sh"
 install_missing_packages
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKL720_WITH_WINDOWS=ON >/dev/null
+# Without a display, the window program's demo build stands in for it: the same window, pressing
+# its run button itself.
+has_display=false
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    has_display=true
+fi
 target=$program
 if [ "$program" = console ]; then
     target=kl720
+elif [ "$has_display" = false ]; then
+    target=${program}_demo
 fi
 cmake --build "$build" -j"$(nproc)" --target "$target" kl720sim
 program_path=$(find "$build" -type f -name "$target" -perm -u+x | head -n 1)
@@ -81,13 +89,13 @@ if [ "$program" = console ]; then
     }
     console backup --force KL720.sav
     console restore KL720.sav
-elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+elif [ "$has_display" = true ]; then
     echo "Opening $program in $demo; close its window to end the demo."
     "$program_path" || true
 else
     picture="$demo/$program.png"
     echo "No display: $program runs under Xvfb and presses its run button itself."
-    KL720_DEMO_AUTORUN="$picture" xvfb-run -a -s "-screen 0 1024x768x24" "$program_path"
+    xvfb-run -a -s "-screen 0 1024x768x24" "$program_path" "$picture"
     echo "Picture of the window: $picture"
 fi
 

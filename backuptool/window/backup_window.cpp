@@ -109,14 +109,4 @@ void BackupWindow::closePortThenWindow() {
     close();
 }
 
-QStringList BackupWindow::outcome() const {
-    return {QStringLiteral("Lb_etat_boot: \"%1\"").arg(form_.Lb_etat_boot->text()),
-            QStringLiteral("Lb_etat_flash: \"%1\"").arg(form_.Lb_etat_flash->text()),
-            QStringLiteral("Gauge1: %1 %").arg(form_.Gauge1->value()),
-            QStringLiteral("Gauge2: %1 %").arg(form_.Gauge2->value()),
-            QStringLiteral("Lb_adresse_ecrit0: \"%1\"").arg(form_.Lb_adresse_ecrit0->text()),
-            QStringLiteral("Edit1: \"%1\"").arg(form_.Edit1->text()),
-            QStringLiteral("Fichier: %1").arg(QString::fromStdString(rememberedFile()))};
-}
-
 }  // namespace kl720::gui

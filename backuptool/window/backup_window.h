@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <string>
 
 #include "backuptool/transfer_run.h"
@@ -21,9 +20,6 @@ class BackupWindow : public ServiceWindow {
 
     const BackupForm& form() const { return form_; }
     const std::string& backupFile() const { return rememberedFile(); }
-
-    // What a run left on the window, one line per display, for the demo's printout.
-    QStringList outcome() const;
 
   protected:
     void startUpProgram() override;

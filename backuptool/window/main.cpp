@@ -2,9 +2,6 @@
 #include "windows_common/program_main.h"
 
 int main(int argc, char* argv[]) {
-    using namespace kl720::gui;
-    return runProgram<BackupWindow>(
-        argc, argv,
-        QString::fromUtf8(kl720::kBackupToolProfile.title.data(),
-                          static_cast<qsizetype>(kl720::kBackupToolProfile.title.size())));
+    return kl720::gui::runProgram<kl720::gui::BackupWindow>(argc, argv,
+                                                            kl720::kBackupToolProfile.title);
 }

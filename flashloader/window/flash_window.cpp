@@ -189,23 +189,4 @@ void FlashWindow::keyPressEvent(QKeyEvent* event) {
     ServiceWindow::keyPressEvent(event);
 }
 
-QStringList FlashWindow::outcome() const {
-    QStringList lines;
-    lines << QStringLiteral("Lb_etat_boot: \"%1\"").arg(form_.Lb_etat_boot->text())
-          << QStringLiteral("Lb_etat_flash: \"%1\"").arg(form_.Lb_etat_flash->text())
-          << QStringLiteral("Gauge1: %1 %").arg(form_.Gauge1->value())
-          << QStringLiteral("Gauge2: %1 %").arg(form_.Gauge2->value())
-          << QStringLiteral("Lb_adresse_ecrit: \"%1\"").arg(form_.Lb_adresse_ecrit->text());
-    for (int n = 0; n < kSectorCount; ++n) {
-        const auto i = static_cast<std::size_t>(n);
-        lines << QStringLiteral("bloc %1 %2 %3 \"%4\"")
-                     .arg(n, 2)
-                     .arg(form_.Lb_adr_bloc[i]->text())
-                     .arg(form_.Chb_wr_bloc[i]->isChecked() ? QStringLiteral("[x]")
-                                                            : QStringLiteral("[ ]"))
-                     .arg(form_.Lb_etat_bloc[i]->text());
-    }
-    return lines;
-}
-
 }  // namespace kl720::gui

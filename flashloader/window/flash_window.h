@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -23,9 +22,6 @@ class FlashWindow : public ServiceWindow {
 
     const FlashForm& form() const { return form_; }
     const std::string& applicationFile() const { return rememberedFile(); }
-
-    // What a run left on the window, one line per display, for the demo's printout.
-    QStringList outcome() const;
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

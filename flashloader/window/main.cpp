@@ -2,9 +2,6 @@
 #include "windows_common/program_main.h"
 
 int main(int argc, char* argv[]) {
-    using namespace kl720::gui;
-    return runProgram<FlashWindow>(
-        argc, argv,
-        QString::fromUtf8(kl720::kFlashTerminalProfile.title.data(),
-                          static_cast<qsizetype>(kl720::kFlashTerminalProfile.title.size())));
+    return kl720::gui::runProgram<kl720::gui::FlashWindow>(argc, argv,
+                                                           kl720::kFlashTerminalProfile.title);
 }

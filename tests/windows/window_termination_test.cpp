@@ -13,14 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "doubles/temp_folder.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
-#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
 // The backup program, ended by a signal while a backup is under way (a logout, a kill, Ctrl-C in
 // the terminal that started it), leaves the earlier image as it was and no new file beside it.
+// The demo's build of the backup window stands in for backuptool: the same window and start-up,
+// pressing its button itself.
 
 namespace kl720::gui::test {
 namespace {
@@ -37,12 +39,10 @@ void writeText(const std::string& path, const std::string& text) {
 // The program started as from a terminal in `folder`, offscreen, pressing "KL720 --> PC" itself
 // and answering its question (replace the existing image) with OK.
 pid_t startBackupProgram(const std::string& folder) {
-    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen",
-                                         "KL720_DEMO_AUTORUN=" + folder + "/picture.png"};
+    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen"};
     std::vector<char*> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0 &&
-            std::strncmp(*entry, "KL720_DEMO_AUTORUN=", 19) != 0) {
+        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0) {
             environment.push_back(*entry);
         }
     }
@@ -51,8 +51,9 @@ pid_t startBackupProgram(const std::string& folder) {
     }
     environment.push_back(nullptr);
     const std::string output = folder + "/program-output.txt";
-    char program[] = BACKUPTOOL_PATH;
-    char* arguments[] = {program, nullptr};
+    char program[] = BACKUPTOOL_DEMO_PATH;
+    std::string picture = folder + "/picture.png";
+    char* arguments[] = {program, picture.data(), nullptr};
 
     const pid_t child = ::fork();
     if (child == 0) {

@@ -1,4 +1,4 @@
-#include "windows_common/demo_autorun.h"
+#include "demo_driver/demo_autorun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,41 +15,7 @@ void print(const QString& line) {
     std::fflush(stdout);
 }
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
-
-std::optional<QString> demoScreenshotPath() {
-    const QString path = qEnvironmentVariable("KL720_DEMO_AUTORUN");
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path;
-}
-
-void PrintingBoxes::beep() {
-    print(QStringLiteral("(bip)"));
-}
-
-void PrintingBoxes::failure(std::string_view text, std::string_view caption) {
-    print(QStringLiteral("(bip) [erreur] %1: %2 -> OK").arg(q(caption), q(text)));
-}
-
-bool PrintingBoxes::question(std::string_view text, std::string_view caption, QuestionIcon) {
-    print(QStringLiteral("(bip) [question] %1: %2 -> OK").arg(q(caption), q(text)));
-    return true;
-}
-
-void PrintingBoxes::plainNotice(std::string_view text, std::string_view caption) {
-    print(QStringLiteral("[message] %1: %2 -> OK").arg(q(caption), q(text)));
-}
-
-void PrintingBoxes::standardError(std::string_view text) {
-    print(
-        QStringLiteral("[erreur] %1: %2 -> OK").arg(QCoreApplication::applicationName(), q(text)));
-}
 
 void startDemoRun(QMainWindow& window, QAbstractButton& button, RunGuard& guard,
                   std::function<QStringList()> outcome, const QString& screenshotPath) {

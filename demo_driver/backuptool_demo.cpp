@@ -1,0 +1,7 @@
+#include "backuptool/window/backup_window.h"
+#include "demo_driver/demo_program.h"
+
+int main(int argc, char* argv[]) {
+    return kl720::gui::runDemo<kl720::gui::BackupWindow>(argc, argv,
+                                                         kl720::kBackupToolProfile.title);
+}

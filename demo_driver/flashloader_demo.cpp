@@ -1,0 +1,7 @@
+#include "demo_driver/demo_program.h"
+#include "flashloader/window/flash_window.h"
+
+int main(int argc, char* argv[]) {
+    return kl720::gui::runDemo<kl720::gui::FlashWindow>(argc, argv,
+                                                        kl720::kFlashTerminalProfile.title);
+}
