@@ -13,7 +13,9 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 windows_build=${KL720_WINDOWS_BUILD_DIR:-$root/build-windows}
-# The Linux ends of the lines (the test peer, the simulator) are native programs.
+# The Linux ends of the lines (the test peer, the simulator) are native programs. A folder that
+# KL720_WINE_PEER_BUILD_DIR names and that is configured already (CI gives the test build) is
+# used as it is; otherwise ./build-windows-peer is configured for them.
 native_build=${KL720_WINE_PEER_BUILD_DIR:-$root/build-windows-peer}
 
 # shellcheck source=scripts/install_packages.sh
@@ -23,8 +25,10 @@ install_missing_packages
 
 KL720_WINDOWS_BUILD_DIR=$windows_build "$root/scripts/build-windows.sh"
 
-cmake -S "$root" -B "$native_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL720_WITH_WINDOWS=OFF \
-    -DKL720_WITH_CONSOLE=OFF >/dev/null
+if [ -z "${KL720_WINE_PEER_BUILD_DIR:-}" ] || [ ! -f "$native_build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$native_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKL720_WITH_WINDOWS=OFF -DKL720_WITH_CONSOLE=OFF >/dev/null
+fi
 kl720_exe=$windows_build/console/kl720.exe
 native_targets=(serial_line_peer)
 if [ -f "$kl720_exe" ]; then
