@@ -25,6 +25,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-
     -DKL720_SANITIZE=ON -DKL720_WERROR=ON "$@"
 cmake --build "$build" -j"$(nproc)"
 
+# shellcheck source=scripts/sanitizer_options.sh
+source "$root/scripts/sanitizer_options.sh"
+settle_leak_check "$build"
+
 # The end-to-end tests pace a simulated line in real time: one at a time keeps their timing honest.
 if ctest --test-dir "$build" --output-on-failure --no-tests=error; then
     exit 0
