@@ -1,0 +1,68 @@
+#include "window_logic/form_panels.h"
+
+#include <algorithm>
+
+#include "window_logic/flash_form_table.h"
+
+namespace kl720::form {
+
+void FormRunPanel::showBootStatus(std::string_view text, Colour background) {
+    thread_.post("Lb_etat_boot", Painting::EveryState, ControlChange::statusOf(text, background));
+}
+
+void FormRunPanel::showTransferStatus(std::string_view text, Colour background) {
+    thread_.post("Lb_etat_flash", Painting::EveryState, ControlChange::statusOf(text, background));
+}
+
+void FormRunPanel::showGauge(Gauge gauge, int percent) {
+    thread_.post(gauge == Gauge::Loading ? "Gauge1" : "Gauge2", Painting::Newest,
+                 ControlChange::percentOf(std::clamp(percent, 0, 100)));
+}
+
+void FormRunPanel::setPortSelectorEnabled(bool enabled) {
+    thread_.post("Port", Painting::Newest, ControlChange::enabledOf(enabled));
+}
+
+void FormRunPanel::setSpeedSelectorEnabled(bool enabled) {
+    thread_.post("Vitesse", Painting::Newest, ControlChange::enabledOf(enabled));
+}
+
+void FormFlashPanel::showAddress(std::string_view text, bool) {
+    // Nothing reaches the screen sooner than the next frame, so the address is painted at its
+    // newest then, whether the run wanted it at once or not.
+    thread().post("Lb_adresse_ecrit", Painting::Newest, ControlChange::textOf(text));
+}
+
+void FormFlashPanel::showSectorState(int sector, std::string_view text, Colour background) {
+    if (sector < 0 || sector >= kSectorCount) {
+        return;
+    }
+    thread().post(sectorStateName(sector), Painting::EveryState,
+                  ControlChange::statusOf(text, background));
+}
+
+void FormFlashPanel::showRowColour(int sector, Colour background, bool) {
+    if (sector < 0 || sector >= kSectorCount) {
+        return;
+    }
+    thread().post(roleCaptionName(sector), Painting::Newest,
+                  ControlChange::backgroundOf(background));
+}
+
+bool FormFlashPanel::sectorSelected(int sector) {
+    return selected_.at(static_cast<std::size_t>(sector)).load();
+}
+
+void FormFlashPanel::keepSelection(int sector, bool selected) {
+    selected_.at(static_cast<std::size_t>(sector)).store(selected);
+}
+
+void FormTransferPanel::showByteCount(std::string_view text) {
+    thread().post("Lb_adresse_ecrit0", Painting::Newest, ControlChange::textOf(text));
+}
+
+void FormTransferPanel::showTrace(std::string_view text) {
+    thread().post("Edit1", Painting::Newest, ControlChange::textOf(text));
+}
+
+}  // namespace kl720::form
