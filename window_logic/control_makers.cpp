@@ -72,7 +72,8 @@ Control selector(std::string name, std::string parent, Rect place, std::vector<s
 
 Control lineSelector(std::string name, Rect place, std::vector<std::string> items, std::string text,
                      Font font) {
-    Control made = selector(std::move(name), "Panel1", place, std::move(items), std::move(text), font);
+    Control made =
+        selector(std::move(name), "Panel1", place, std::move(items), std::move(text), font);
     made.kind = Kind::LineSelector;
     return made;
 }

@@ -72,9 +72,11 @@ void FlashFormLogic::startUpProgram() {
 void FlashFormLogic::fillTypeSelector() {
     // Filling the list does not change the text the selector shows.
     const std::string formText = view().selectorText("ComboB_choix_appli");
-    view().fillSelector("ComboB_choix_appli", {kDownloadTypeItems.begin(), kDownloadTypeItems.end()});
+    view().fillSelector("ComboB_choix_appli",
+                        {kDownloadTypeItems.begin(), kDownloadTypeItems.end()});
     if (downloadType_ < kDownloadTypeItems.size()) {
-        view().showInSelector("ComboB_choix_appli", kDownloadTypeItems[downloadType_], downloadType_);
+        view().showInSelector("ComboB_choix_appli", kDownloadTypeItems[downloadType_],
+                              downloadType_);
     } else {
         view().showInSelector("ComboB_choix_appli", formText, -1);
     }

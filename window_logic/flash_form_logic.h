@@ -21,6 +21,8 @@ class FlashFormLogic : public ServiceForm {
     const std::string& applicationFile() const { return rememberedFile(); }
     const SectorSelection& selection() const { return selection_; }
     std::uint8_t downloadType() const { return downloadType_; }
+    // What the flash runs of this window show and read.
+    FlashPanel& panel() { return panel_; }
 
     void clicked(std::string_view control) override;
     void picked(std::string_view control, int item) override;

@@ -51,15 +51,16 @@ void addLegendRow(FormTable& table, const char* shapeName, const char* labelName
 void addChoicePanel(FormTable& table) {
     auto& c = table.controls;
     c.push_back(panel("Panel2", "", {16, 248, 361, 329}));
-    c.push_back(label("Lb_type_appli", "Panel2", {86, 21}, "Type de téléchargement:", kTitle, kNavy));
-    c.push_back(selector("ComboB_choix_appli", "Panel2", {108, 53, 145, 24}, {}, "", kList));
     c.push_back(
-        label("Lb_choix_eff_sauv", "Panel2", {67, 110}, "Effacement des sauvegardes:", kTitle, kNavy));
+        label("Lb_type_appli", "Panel2", {86, 21}, "Type de téléchargement:", kTitle, kNavy));
+    c.push_back(selector("ComboB_choix_appli", "Panel2", {108, 53, 145, 24}, {}, "", kList));
+    c.push_back(label("Lb_choix_eff_sauv", "Panel2", {67, 110},
+                      "Effacement des sauvegardes:", kTitle, kNavy));
     const Font boxFont{Face::System, 13, true};
     c.push_back(checkBox("Chb_eff_sauv_base", "Panel2", {108, 147, 109, 17}, "Descripteurs",
                          boxFont, kNavy));
-    c.push_back(checkBox("Chb_eff_sauv_appli", "Panel2", {108, 176, 149, 17},
-                         "Application ou DSD", boxFont, kNavy));
+    c.push_back(checkBox("Chb_eff_sauv_appli", "Panel2", {108, 176, 149, 17}, "Application ou DSD",
+                         boxFont, kNavy));
     c.push_back(shape("Shape4", "Panel2", {65, 216, 230, 81}, kBlack, std::nullopt));
     addLegendRow(table, "Shape1", "Label41", 224, kLightBlue, kDarkBlue,
                  "Bloc logiciel non sélectionné");

@@ -94,8 +94,8 @@ void ServiceForm::startJournalledRun(JournalledOperation operation,
     RunIdentity identity{std::string(profile_.name), operation, selectors_.portText(),
                          selectors_.speedText(), fullPathIn(files_.folder, rememberedFile_)};
     thread_.startRun([this, identity = std::move(identity), run = std::move(run)]() mutable {
-        if (const auto problem = runJournalled(files_.journalFile, std::move(identity),
-                                               thread_.runBoxes(), run)) {
+        if (const auto problem =
+                runJournalled(files_.journalFile, std::move(identity), thread_.runBoxes(), run)) {
             std::cerr << profile_.name << ": " << *problem << '\n';
         }
     });

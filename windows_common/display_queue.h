@@ -9,17 +9,11 @@
 #include <set>
 #include <vector>
 
+#include "window_logic/window_thread.h"
+
 namespace kl720::gui {
 
-// How the states a control goes through reach the screen.
-enum class Painting {
-    // The control is painted with the window's next paint, in its newest state then: a state
-    // that a newer one replaced before that paint is applied but never painted.
-    Newest,
-    // Each state is painted before the next one replaces it: the phases of a run, which the
-    // operator follows one after the other.
-    EveryState,
-};
+using form::Painting;
 
 // Carries what a run shows from its worker thread to the window. The worker queues each change
 // and goes on at once; the GUI thread applies the changes in the order they were made, once per

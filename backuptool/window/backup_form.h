@@ -12,6 +12,7 @@
 #include <array>
 
 #include "windows_common/form_controls.h"
+#include "windows_common/qt_form_builder.h"
 
 namespace kl720::gui {
 
@@ -43,7 +44,7 @@ struct BackupForm {
     QAction* exit1;
 };
 
-// Builds every control of the window at its place, with its look and the keyboard focus order.
-BackupForm buildBackupForm(QMainWindow& window);
+// The controls of a window built from backupFormTable(), by name.
+BackupForm backupFormOf(const QtForm& built);
 
 }  // namespace kl720::gui

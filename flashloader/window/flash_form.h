@@ -14,6 +14,7 @@
 
 #include "flashloader/sector_map.h"
 #include "windows_common/form_controls.h"
+#include "windows_common/qt_form_builder.h"
 
 namespace kl720::gui {
 
@@ -51,7 +52,7 @@ struct FlashForm {
     QAction* exit1;
 };
 
-// Builds every control of the window at its place, with its look and the keyboard focus order.
-FlashForm buildFlashForm(QMainWindow& window);
+// The controls of a window built from flashFormTable(), by name.
+FlashForm flashFormOf(const QtForm& built);
 
 }  // namespace kl720::gui

@@ -12,9 +12,11 @@
 #include "doubles/recording_boxes.h"
 #include "tests/windows/painted_texts.h"
 #include "tests/windows/window_bench.h"
+#include "window_logic/form_panels.h"
+#include "windows_common/form_controls.h"
 #include "windows_common/gui_thread_boxes.h"
 #include "windows_common/qt_colours.h"
-#include "windows_common/qt_run_panel.h"
+#include "windows_common/qt_window_thread.h"
 #include "windows_common/run_guard.h"
 
 namespace kl720::gui::test {
@@ -74,8 +76,17 @@ class RunDisplayTest : public ::testing::Test {
     QComboBox* port = new QComboBox(&window);
     QComboBox* speed = new QComboBox(&window);
     QLabel* address = new QLabel(QStringLiteral("0"), &window);
-    DisplayQueue display;
-    QtRunPanel panel{{bootStatus, transferStatus, loadingGauge, gauge, port, speed}, display};
+    QtForm controls{{{"Lb_etat_boot", bootStatus},
+                     {"Lb_etat_flash", transferStatus},
+                     {"Gauge1", loadingGauge},
+                     {"Gauge2", gauge},
+                     {"Port", port},
+                     {"Vitesse", speed}},
+                    {}};
+    kl720::test::RecordingBoxes windowBoxes;
+    QtWindowThread thread{window, windowBoxes, controls};
+    DisplayQueue& display = thread.display();
+    form::FormRunPanel panel{thread};
     std::vector<int> gaugeValues;
 };
 

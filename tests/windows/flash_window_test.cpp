@@ -9,11 +9,10 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "flashloader/window/qt_flash_panel.h"
 #include "simulator/sample_files.h"
 #include "tests/windows/window_bench.h"
-#include "windows_common/qt_line_selectors.h"
 #include "windows_common/qt_message_boxes.h"
+#include "windows_common/qt_selectors.h"
 
 namespace kl720::gui::test {
 namespace {
@@ -167,23 +166,27 @@ TEST_F(FlashWindowTest, ATypePickAppliesPresetsAndTheEraseSaveChoices) {
     EXPECT_EQ(enabledBoxes(form), 0);
 }
 
-TEST_F(FlashWindowTest, TheRunReadsEachSectorBoxAsItIsWithoutWaitingForTheGuiThread) {
-    DisplayQueue display;
-    QtFlashPanel panel(form, display);
-    pick(*form.ComboB_choix_appli, QStringLiteral("Spécial"));
-    const std::pair<int, bool> cases[] = {{2, true}, {2, false}, {0, false}, {18, true}};
-    for (const auto& [sector, checked] : cases) {
-        form.Chb_wr_bloc[static_cast<std::size_t>(sector)]->setChecked(checked);
-        bool read = !checked;
-        ASSERT_TRUE(endsWithoutTheGuiThread([&] { read = panel.sectorSelected(sector); }));
-        EXPECT_EQ(read, checked) << sector;
+TEST_F(FlashWindowTest, TheRunReadsEachSectorBoxAsShownWithoutWaitingForTheGuiThread) {
+    FlashPanel& panel = window.logic().panel();
+    const auto readByRun = [&](int sector) {
+        bool read = false;
+        EXPECT_TRUE(endsWithoutTheGuiThread([&] { read = panel.sectorSelected(sector); }));
+        return read;
+    };
+    // The presets of a type pick, as the boxes show them.
+    pick(*form.ComboB_choix_appli, QStringLiteral("Fabrication"));
+    for (int n = 0; n < kSectorCount; ++n) {
+        EXPECT_EQ(readByRun(n), form.Chb_wr_bloc[static_cast<std::size_t>(n)]->isChecked()) << n;
     }
-    // The operator's click reaches the run the same way.
-    QTest::mouseClick(form.Chb_wr_bloc[5], Qt::LeftButton);
-    bool read = true;
-    ASSERT_TRUE(endsWithoutTheGuiThread([&] { read = panel.sectorSelected(5); }));
-    EXPECT_EQ(read, form.Chb_wr_bloc[5]->isChecked());
-    EXPECT_FALSE(read);
+    // The operator's clicks, both ways.
+    pick(*form.ComboB_choix_appli, QStringLiteral("Spécial"));
+    for (const int sector : {2, 5, 18, 2}) {
+        QCheckBox& box = *form.Chb_wr_bloc[static_cast<std::size_t>(sector)];
+        const bool before = box.isChecked();
+        QTest::mouseClick(&box, Qt::LeftButton);
+        ASSERT_NE(box.isChecked(), before) << sector;
+        EXPECT_EQ(readByRun(sector), box.isChecked()) << sector;
+    }
 }
 
 TEST_F(FlashWindowTest, ACancelledFileDialogChangesNothing) {

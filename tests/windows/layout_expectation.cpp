@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "windows_common/qt_colours.h"
-#include "windows_common/qt_line_selectors.h"
+#include "windows_common/qt_selectors.h"
 
 namespace kl720::gui::test {
 

@@ -1,5 +1,3 @@
-#include "windows_common/service_window.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include "backuptool/window/backup_window.h"
 #include "flashloader/window/flash_window.h"
 #include "tests/windows/window_bench.h"
+#include "windows_common/qt_selectors.h"
 
 namespace kl720::gui::test {
 namespace {
