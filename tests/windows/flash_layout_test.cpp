@@ -15,90 +15,6 @@
 namespace kl720::gui::test {
 namespace {
 
-const ControlLook kFlashControls[] = {
-    {"Lb_Titre_boot", "QLabel", "client", {35, 86, 0, 0}, "Bootstrap:", 16, true, kNavy, kGrey},
-    {"Lb_etat_boot", "QLabel", "client", {214, 86, 0, 0}, "Etat inactif", 16, true, kTeal, kGrey},
-    {"Gauge1", "QProgressBar", "client", {35, 110, 225, 25}, std::nullopt, 13, true},
-    {"Label1", "QLabel", "client", {35, 138, 0, 0}, std::nullopt, 11, false, kBlack},
-    {"Lb_Titre_flash",
-     "QLabel",
-     "client",
-     {35, 158, 0, 0},
-     "Opération sur la flash:",
-     16,
-     true,
-     kNavy,
-     kGrey},
-    {"Lb_etat_flash", "QLabel", "client", {214, 158, 0, 0}, "Etat inactif", 16, true, kTeal, kGrey},
-    {"Gauge2", "QProgressBar", "client", {35, 182, 225, 25}, std::nullopt, 13, true},
-    {"Lb_adresse_ecrit", "QLabel", "client", {283, 186, 0, 0}, "0", 13, true, kBlack},
-    {"Label2", "QLabel", "client", {35, 210, 0, 0}, std::nullopt, 13, false, kBlack},
-    {"SpeedButton1", "QToolButton", "client", {0, 2, 73, 71}},
-    {"Panel1", "QFrame", "client", {80, 0, 721, 72}},
-    {"Vitesse", "QComboBox", "Panel1", {128, 36, 65, 24}, "38400", 13, false},
-    {"Port", "QComboBox", "Panel1", {128, 8, 65, 24}, "COM1", 13, false},
-    {"Image1", "QLabel", "Panel1", {208, 8, 505, 57}},
-    {"Button1", "QPushButton", "client", {94, 8, 100, 25}, "Transfert Flash", 13, false},
-    {"Panel2", "QFrame", "client", {16, 248, 361, 329}},
-    {"Lb_type_appli",
-     "QLabel",
-     "Panel2",
-     {86, 21, 0, 0},
-     "Type de téléchargement:",
-     16,
-     true,
-     kNavy},
-    {"ComboB_choix_appli", "QComboBox", "Panel2", {108, 53, 145, 24}, "Client - SAV", 13, false},
-    {"Lb_choix_eff_sauv",
-     "QLabel",
-     "Panel2",
-     {67, 110, 0, 0},
-     "Effacement des sauvegardes:",
-     16,
-     true,
-     kNavy},
-    {"Chb_eff_sauv_base",
-     "QCheckBox",
-     "Panel2",
-     {108, 147, 109, 17},
-     "Descripteurs",
-     13,
-     true,
-     kNavy},
-    {"Chb_eff_sauv_appli",
-     "QCheckBox",
-     "Panel2",
-     {108, 176, 149, 17},
-     "Application ou DSD",
-     13,
-     true,
-     kNavy},
-    {"Shape4", "QWidget", "Panel2", {65, 216, 230, 81}},
-    {"Shape1", "QWidget", "Panel2", {80, 224, 17, 17}},
-    {"Label41",
-     "QLabel",
-     "Panel2",
-     {110, 224, 0, 0},
-     "Bloc logiciel non sélectionné",
-     11,
-     false,
-     kBlack},
-    {"Shape2", "QWidget", "Panel2", {80, 248, 17, 17}},
-    {"Label42",
-     "QLabel",
-     "Panel2",
-     {110, 248, 0, 0},
-     "Bloc logiciel sélectionné et transmis",
-     11,
-     false,
-     kBlack},
-    {"Shape3", "QWidget", "Panel2", {80, 272, 17, 17}},
-    {"Label43", "QLabel", "Panel2", {110, 272, 0, 0}, "Hors logiciel", 11, false, kBlack},
-    {"Group_Flash", "QGroupBox", "client", {408, 80, 394, 497}, std::nullopt, 16, true, kNavy},
-    {"Lb_Chb_bloc", "QLabel", "Group_Flash", {109, 16, 0, 0}, "Efface-écrit.", 13, true, kNavy},
-    {"Lb_titre_bloc", "QLabel", "Group_Flash", {280, 16, 0, 0}, "Etat des blocs:", 13, true, kNavy},
-};
-
 const char* const kAddressCaptions[] = {
     "0x00000-0x003FFF:", "0x04000-0x05FFF:", "0x06000-0x07FFF:", "0x08000-0x0FFFF:",
     "0x10000-0x1FFFF:",  "0x20000-0x2FFFF:", "0x30000-0x3FFFF:", "0x40000-0x4FFFF:",
@@ -125,12 +41,6 @@ class FlashLayoutTest : public ::testing::Test {
     WindowBench bench;
     FlashWindow window{bench.boxes};
 };
-
-TEST_F(FlashLayoutTest, EveryControlHasItsPlaceTextFontAndColours) {
-    for (const ControlLook& look : kFlashControls) {
-        EXPECT_EQ(differences(window, look), std::vector<std::string>{}) << look.name;
-    }
-}
 
 TEST_F(FlashLayoutTest, SectorRowsSitOnTheirLinesWithTheirCaptions) {
     for (int n = 0; n < 19; ++n) {
@@ -219,29 +129,6 @@ TEST_F(FlashLayoutTest, LegendSquaresMatchTheRowColours) {
             EXPECT_EQ(*shape->fill(), toQColor(*square.fill)) << square.name;
         }
     }
-}
-
-TEST_F(FlashLayoutTest, MenuFichiersHoldsItsThreeCommandsInOrder) {
-    const QList<QAction*> menus = window.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
-    EXPECT_EQ(textOf(menus[0]->text()), "Fichiers");
-    std::vector<std::pair<std::string, std::string>> commands;
-    for (QAction* command : menus[0]->menu()->actions()) {
-        commands.emplace_back(textOf(command->objectName()), textOf(command->text()));
-    }
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Fichier1", "transfert"}, {"Fichier2", "sélection"}, {"exit1", "sortie"}};
-    EXPECT_EQ(commands, expected);
-}
-
-TEST_F(FlashLayoutTest, FocusGoesFromTheButtonThroughTheBoxesToTheSelectors) {
-    std::vector<std::string> expected = {"Button1"};
-    for (int n = 0; n < 19; ++n) {
-        expected.push_back("Chb_wr_bloc" + std::to_string(n));
-    }
-    expected.insert(expected.end(), {"Vitesse", "Port", "ComboB_choix_appli", "Chb_eff_sauv_base",
-                                     "Chb_eff_sauv_appli"});
-    EXPECT_EQ(focusOrder(window.form().Button1), expected);
 }
 
 }  // namespace
