@@ -2,8 +2,11 @@
 
 namespace kl720::form {
 
-BackupFormLogic::BackupFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes)
-    : ServiceForm(view, thread, boxes, kBackupToolProfile), panel_(thread), progress_(panel_) {}
+BackupFormLogic::BackupFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes,
+                                 PortMaker makePort)
+    : ServiceForm(view, thread, boxes, kBackupToolProfile, std::move(makePort)),
+      panel_(thread),
+      progress_(panel_) {}
 
 BackupFormLogic::~BackupFormLogic() {
     thread().waitForRunEnd();

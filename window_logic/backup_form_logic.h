@@ -11,7 +11,9 @@ namespace kl720::form {
 class BackupFormLogic : public ServiceForm {
   public:
     // `boxes` shows what the operator must see or answer; it is called on the GUI thread only.
-    BackupFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes);
+    // `makePort` gives the port, the system's when empty.
+    BackupFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes,
+                    PortMaker makePort = {});
     // The run works on this logic's port and panel until its last step.
     ~BackupFormLogic() override;
 

@@ -21,8 +21,11 @@ int sectorOfBox(std::string_view control) {
 
 }  // namespace
 
-FlashFormLogic::FlashFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes)
-    : ServiceForm(view, thread, boxes, kFlashTerminalProfile), panel_(thread), progress_(panel_) {}
+FlashFormLogic::FlashFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes,
+                               PortMaker makePort)
+    : ServiceForm(view, thread, boxes, kFlashTerminalProfile, std::move(makePort)),
+      panel_(thread),
+      progress_(panel_) {}
 
 FlashFormLogic::~FlashFormLogic() {
     thread().waitForRunEnd();

@@ -14,7 +14,9 @@ namespace kl720::form {
 class FlashFormLogic : public ServiceForm {
   public:
     // `boxes` shows what the operator must see or answer; it is called on the GUI thread only.
-    FlashFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes);
+    // `makePort` gives the port, the system's when empty.
+    FlashFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes,
+                   PortMaker makePort = {});
     // The run works on this logic's port and panel until its last step.
     ~FlashFormLogic() override;
 

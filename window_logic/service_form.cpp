@@ -8,8 +8,19 @@
 namespace kl720::form {
 
 ServiceForm::ServiceForm(FormView& view, WindowThread& thread, MessageBoxes& boxes,
-                         const ProgramProfile& profile)
-    : view_(view), thread_(thread), boxes_(boxes), profile_(profile), selectors_(view, thread) {}
+                         const ProgramProfile& profile, PortMaker makePort)
+    : view_(view),
+      thread_(thread),
+      boxes_(boxes),
+      profile_(profile),
+      makePort_(std::move(makePort)),
+      selectors_(view, thread) {
+    if (!makePort_) {
+        makePort_ = [](TickSource& ticks, const std::string& folder) {
+            return makeSystemSerialPort(ticks, folder);
+        };
+    }
+}
 
 void ServiceForm::FormCreate() {
     view_.placeWindow();
@@ -17,12 +28,12 @@ void ServiceForm::FormCreate() {
     try {
         folder = currentFolder();
     } catch (const StandardError& error) {
-        port_ = makeSystemSerialPort(ticks_, std::string());
+        port_ = makePort_(ticks_, std::string());
         report(error);
         return;
     }
     // A COMn entry of the working folder is port n.
-    port_ = makeSystemSerialPort(ticks_, folder);
+    port_ = makePort_(ticks_, folder);
     try {
         files_ = WorkingFiles::forProgram(profile_.program, folder);
         openRememberedLine();

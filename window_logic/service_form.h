@@ -19,6 +19,11 @@
 
 namespace kl720::form {
 
+// Makes a window's serial port for its working folder. The system's port is the one that
+// windows use; tests give a scripted one.
+using PortMaker =
+    std::function<std::unique_ptr<SerialPort>(TickSource& ticks, const std::string& folder)>;
+
 // Form1's logic as both programs have it: the serial line chosen with Port and Vitesse, one
 // remembered file chosen from the menu, the runs on the worker thread, and the serial port
 // closed with the window. Everything here runs on the GUI thread unless it says otherwise.
@@ -36,9 +41,9 @@ class ServiceForm : public FormLogic {
 
   protected:
     // `boxes` shows what the operator must see or answer, on the GUI thread; `profile` gives
-    // the program's files and title.
+    // the program's files and title; `makePort` the port (the system's when empty).
     ServiceForm(FormView& view, WindowThread& thread, MessageBoxes& boxes,
-                const ProgramProfile& profile);
+                const ProgramProfile& profile, PortMaker makePort);
 
     // The program's steps after the line's; they may throw StandardError.
     virtual void startUpProgram() = 0;
@@ -72,6 +77,7 @@ class ServiceForm : public FormLogic {
     MessageBoxes& boxes_;
     const ProgramProfile& profile_;
     SystemTick ticks_;
+    PortMaker makePort_;
     std::unique_ptr<SerialPort> port_;
     ViewLineSelectors selectors_;
     WorkingFiles files_;
