@@ -1,6 +1,6 @@
 # Reads cmake/layers.txt: kl720_layers holds the folders in order, kl720_product_layers those
 # below "tests".
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/layers.txt kl720_layer_lines REGEX "^[a-z_/]+:")
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/layers.txt kl720_layer_lines REGEX "^[a-z0-9_/]+:")
 set(kl720_layers)
 set(kl720_product_layers)
 set(kl720_above_product FALSE)

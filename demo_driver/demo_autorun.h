@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "windows_common/run_guard.h"
+#include "windows_qt/run_guard.h"
 
 namespace kl720::gui {
 

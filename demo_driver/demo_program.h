@@ -9,7 +9,7 @@
 #include "demo_driver/demo_autorun.h"
 #include "demo_driver/window_outcome.h"
 #include "doubles/printing_boxes.h"
-#include "windows_common/program_main.h"
+#include "windows_qt/program_main.h"
 
 namespace kl720::gui {
 

@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <array>
 
-#include "windows_common/form_controls.h"
-#include "windows_common/qt_form_builder.h"
+#include "windows_qt/form_controls.h"
+#include "windows_qt/qt_form_builder.h"
 
 namespace kl720::gui {
 

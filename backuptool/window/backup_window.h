@@ -4,7 +4,7 @@
 
 #include "backuptool/window/backup_form.h"
 #include "window_logic/backup_form_logic.h"
-#include "windows_common/qt_form_window.h"
+#include "windows_qt/qt_form_window.h"
 
 namespace kl720::gui {
 

@@ -8,7 +8,7 @@
 #include "backuptool/window/backup_window.h"
 #include "tests/windows/layout_expectation.h"
 #include "tests/windows/window_bench.h"
-#include "windows_common/qt_colours.h"
+#include "windows_qt/qt_colours.h"
 
 namespace kl720::gui::test {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "doubles/recording_boxes.h"
 #include "tests/windows/window_bench.h"
-#include "windows_common/file_choice.h"
-#include "windows_common/gui_thread_boxes.h"
-#include "windows_common/qt_message_boxes.h"
+#include "windows_qt/file_choice.h"
+#include "windows_qt/gui_thread_boxes.h"
+#include "windows_qt/qt_message_boxes.h"
 
 namespace kl720::gui::test {
 namespace {

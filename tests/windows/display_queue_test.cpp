@@ -1,4 +1,4 @@
-#include "windows_common/display_queue.h"
+#include "windows_qt/display_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include "tests/windows/painted_texts.h"
 #include "tests/windows/window_bench.h"
 #include "window_logic/form_panels.h"
-#include "windows_common/form_controls.h"
-#include "windows_common/gui_thread_boxes.h"
-#include "windows_common/qt_colours.h"
-#include "windows_common/qt_window_thread.h"
-#include "windows_common/run_guard.h"
+#include "windows_qt/form_controls.h"
+#include "windows_qt/gui_thread_boxes.h"
+#include "windows_qt/qt_colours.h"
+#include "windows_qt/qt_window_thread.h"
+#include "windows_qt/run_guard.h"
 
 namespace kl720::gui::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "tests/support/journal_lines.h"
 #include "tests/windows/painted_texts.h"
 #include "tests/windows/window_bench.h"
-#include "windows_common/qt_colours.h"
+#include "windows_qt/qt_colours.h"
 
 namespace kl720::gui::test {
 namespace {

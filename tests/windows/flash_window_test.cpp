@@ -11,8 +11,8 @@
 
 #include "simulator/sample_files.h"
 #include "tests/windows/window_bench.h"
-#include "windows_common/qt_message_boxes.h"
-#include "windows_common/qt_selectors.h"
+#include "windows_qt/qt_message_boxes.h"
+#include "windows_qt/qt_selectors.h"
 
 namespace kl720::gui::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "tests/windows/window_bench.h"
 #include "window_logic/backup_form_table.h"
 #include "window_logic/flash_form_table.h"
-#include "windows_common/qt_form_builder.h"
+#include "windows_qt/qt_form_builder.h"
 
 namespace kl720::gui::test {
 namespace {

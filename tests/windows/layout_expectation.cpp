@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <sstream>
 
-#include "windows_common/qt_colours.h"
-#include "windows_common/qt_selectors.h"
+#include "windows_qt/qt_colours.h"
+#include "windows_qt/qt_selectors.h"
 
 namespace kl720::gui::test {
 

@@ -5,7 +5,7 @@
 #include "backuptool/window/backup_window.h"
 #include "flashloader/window/flash_window.h"
 #include "tests/windows/window_bench.h"
-#include "windows_common/qt_selectors.h"
+#include "windows_qt/qt_selectors.h"
 
 namespace kl720::gui::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows_common/qt_form_window.h"
+#include "windows_qt/qt_form_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,10 +8,10 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "windows_common/file_choice.h"
-#include "windows_common/form_controls.h"
-#include "windows_common/form_window.h"
-#include "windows_common/qt_selectors.h"
+#include "windows_qt/file_choice.h"
+#include "windows_qt/form_controls.h"
+#include "windows_qt/form_window.h"
+#include "windows_qt/qt_selectors.h"
 
 namespace kl720::gui {
 

@@ -1,4 +1,4 @@
-#include "windows_common/qt_selectors.h"
+#include "windows_qt/qt_selectors.h"
 
 #include <QSignalBlocker>
 

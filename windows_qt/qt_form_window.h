@@ -8,8 +8,8 @@
 #include "window_logic/form_logic.h"
 #include "window_logic/form_table.h"
 #include "window_logic/form_view.h"
-#include "windows_common/qt_form_builder.h"
-#include "windows_common/qt_window_thread.h"
+#include "windows_qt/qt_form_builder.h"
+#include "windows_qt/qt_window_thread.h"
 
 namespace kl720::gui {
 

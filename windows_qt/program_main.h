@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "settings/termination_cleanup.h"
-#include "windows_common/qt_message_boxes.h"
+#include "windows_qt/qt_message_boxes.h"
 
 namespace kl720::gui {
 

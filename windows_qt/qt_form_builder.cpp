@@ -1,13 +1,13 @@
-#include "windows_common/qt_form_builder.h"
+#include "windows_qt/qt_form_builder.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <stdexcept>
 
-#include "windows_common/form_controls.h"
-#include "windows_common/form_window.h"
-#include "windows_common/pictures.h"
+#include "windows_qt/form_controls.h"
+#include "windows_qt/form_window.h"
+#include "windows_qt/pictures.h"
 
 namespace kl720::gui {
 

@@ -1,9 +1,9 @@
-#include "windows_common/form_window.h"
+#include "windows_qt/form_window.h"
 
 #include <QApplication>
 
-#include "windows_common/form_controls.h"
-#include "windows_common/qt_colours.h"
+#include "windows_qt/form_controls.h"
+#include "windows_qt/qt_colours.h"
 
 namespace kl720::gui {
 

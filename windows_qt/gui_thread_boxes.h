@@ -1,8 +1,8 @@
 #pragma once
 
 #include "display/message_boxes.h"
-#include "windows_common/display_queue.h"
-#include "windows_common/gui_thread.h"
+#include "windows_qt/display_queue.h"
+#include "windows_qt/gui_thread.h"
 
 namespace kl720::gui {
 

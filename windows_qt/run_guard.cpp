@@ -1,4 +1,4 @@
-#include "windows_common/run_guard.h"
+#include "windows_qt/run_guard.h"
 
 #include <QApplication>
 #include <QDialog>

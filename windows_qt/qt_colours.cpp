@@ -1,4 +1,4 @@
-#include "windows_common/qt_colours.h"
+#include "windows_qt/qt_colours.h"
 
 #include <QApplication>
 

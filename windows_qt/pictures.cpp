@@ -1,10 +1,10 @@
-#include "windows_common/pictures.h"
+#include "windows_qt/pictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "windows_common/form_controls.h"
+#include "windows_qt/form_controls.h"
 
 namespace kl720::gui {
 

@@ -1,4 +1,4 @@
-#include "windows_common/form_controls.h"
+#include "windows_qt/form_controls.h"
 
 #include <qdrawutil.h>
 
@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 
-#include "windows_common/qt_colours.h"
+#include "windows_qt/qt_colours.h"
 
 namespace kl720::gui {
 

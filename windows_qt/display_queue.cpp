@@ -1,4 +1,4 @@
-#include "windows_common/display_queue.h"
+#include "windows_qt/display_queue.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

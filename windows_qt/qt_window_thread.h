@@ -4,10 +4,10 @@
 
 #include "display/message_boxes.h"
 #include "window_logic/window_thread.h"
-#include "windows_common/display_queue.h"
-#include "windows_common/gui_thread_boxes.h"
-#include "windows_common/qt_form_builder.h"
-#include "windows_common/run_guard.h"
+#include "windows_qt/display_queue.h"
+#include "windows_qt/gui_thread_boxes.h"
+#include "windows_qt/qt_form_builder.h"
+#include "windows_qt/run_guard.h"
 
 namespace kl720::gui {
 

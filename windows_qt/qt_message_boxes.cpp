@@ -1,4 +1,4 @@
-#include "windows_common/qt_message_boxes.h"
+#include "windows_qt/qt_message_boxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,11 +1,11 @@
-#include "windows_common/qt_window_thread.h"
+#include "windows_qt/qt_window_thread.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 
-#include "windows_common/form_controls.h"
-#include "windows_common/gui_thread.h"
+#include "windows_qt/form_controls.h"
+#include "windows_qt/gui_thread.h"
 
 namespace kl720::gui {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/message_boxes.h"
-#include "windows_common/display_queue.h"
+#include "windows_qt/display_queue.h"
 
 namespace kl720::gui {
 

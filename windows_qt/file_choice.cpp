@@ -1,4 +1,4 @@
-#include "windows_common/file_choice.h"
+#include "windows_qt/file_choice.h"
 
 #include <QFileDialog>
 
