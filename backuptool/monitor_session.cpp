@@ -13,7 +13,8 @@ void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchang
     try {
         resetTransferDisplay(run.panel, run.progress);
         if (monitorCanBeSent(run.stage3File, run.boxes) &&
-            bringUpLoader(run.port, run.panel, run.boxes, kStage2BackupImage) &&
+            bringUpLoader(run.port, run.panel, run.boxes,
+                          stage2ImageFor(kBackupToolProfile.stage2)) &&
             loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress)) {
             exchange();
         }

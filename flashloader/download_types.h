@@ -5,19 +5,13 @@
 #include <string_view>
 
 #include "flashloader/sector_selection.h"
+#include "settings/program_profile.h"
 
 namespace kl720 {
 
 inline constexpr std::uint8_t kClientDownload = 0;
 inline constexpr std::uint8_t kSpecialDownload = 1;
 inline constexpr std::uint8_t kFactoryDownload = 2;
-
-// The download types by number: the items of ComboB_choix_appli, and the same types as the
-// console program's --type names them.
-inline constexpr std::array<std::string_view, 3> kDownloadTypeItems = {"Client - SAV", "Spécial",
-                                                                       "Fabrication"};
-inline constexpr std::array<std::string_view, 3> kDownloadTypeOptions = {"client-sav", "special",
-                                                                         "fabrication"};
 
 // Selection and enabled state of all 21 boxes from the download type. The base program and
 // application sectors (0, 3 to 8) are always selected; a type out of range acts as "Spécial".

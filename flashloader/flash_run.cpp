@@ -170,7 +170,8 @@ bool applicationCanBeSent(FlashRun& run) {
 // Everything from the files' check to the last frame; false as soon as a step has failed.
 bool programFlash(FlashRun& run, std::uint32_t& lastLoadAddress) {
     return monitorCanBeSent(run.stage3File, run.boxes) && applicationCanBeSent(run) &&
-           bringUpLoader(run.port, run.panel, run.boxes, kStage2FlashImage,
+           bringUpLoader(run.port, run.panel, run.boxes,
+                         stage2ImageFor(kFlashTerminalProfile.stage2),
                          [&run] { run.panel.showAddress("0", true); }) &&
            loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress) &&
            checkProtection(run) && unprotect(run) && eraseSectors(run) &&

@@ -37,4 +37,8 @@ constexpr Stage2Image stage2(std::uint8_t sysconLow, std::uint8_t addrsel1Low) {
 const Stage2Image kStage2FlashImage = stage2(0x00, 0x83);
 const Stage2Image kStage2BackupImage = stage2(0x04, 0x04);
 
+const Stage2Image& stage2ImageFor(Stage2Variant variant) {
+    return variant == Stage2Variant::Flash ? kStage2FlashImage : kStage2BackupImage;
+}
+
 }  // namespace kl720

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "settings/program_profile.h"
+
 namespace kl720 {
 
 using Stage1Image = std::array<std::uint8_t, 32>;
@@ -15,5 +17,8 @@ extern const Stage1Image kStage1Image;
 // differ only in SYSCON and ADDRSEL1, which select the memory map each monitor needs.
 extern const Stage2Image kStage2FlashImage;
 extern const Stage2Image kStage2BackupImage;
+
+// The stage-2 image of a program's profile.
+const Stage2Image& stage2ImageFor(Stage2Variant variant);
 
 }  // namespace kl720

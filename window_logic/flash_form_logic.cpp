@@ -73,13 +73,12 @@ void FlashFormLogic::startUpProgram() {
 }
 
 void FlashFormLogic::fillTypeSelector() {
+    const auto types = kFlashTerminalProfile.downloadTypes;
     // Filling the list does not change the text the selector shows.
     const std::string formText = view().selectorText("ComboB_choix_appli");
-    view().fillSelector("ComboB_choix_appli",
-                        {kDownloadTypeItems.begin(), kDownloadTypeItems.end()});
-    if (downloadType_ < kDownloadTypeItems.size()) {
-        view().showInSelector("ComboB_choix_appli", kDownloadTypeItems[downloadType_],
-                              downloadType_);
+    view().fillSelector("ComboB_choix_appli", {types.begin(), types.end()});
+    if (downloadType_ < types.size()) {
+        view().showInSelector("ComboB_choix_appli", types[downloadType_], downloadType_);
     } else {
         view().showInSelector("ComboB_choix_appli", formText, -1);
     }
