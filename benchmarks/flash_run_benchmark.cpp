@@ -64,9 +64,9 @@ class TimingPanel : public FlashPanel {
     void showGauge(Gauge, int) override {}
     void setPortSelectorEnabled(bool) override {}
     void setSpeedSelectorEnabled(bool enabled) override { mark(enabled ? "end" : "start"); }
-    void showAddress(std::string_view, bool) override {}
+    void showAddress(std::string_view) override {}
     void showSectorState(int, std::string_view, Colour) override {}
-    void showRowColour(int, Colour, bool) override {}
+    void showRowColour(int, Colour) override {}
     bool sectorSelected(int) override { return true; }
 
     std::vector<std::pair<std::string, Clock::time_point>> marks;

@@ -51,9 +51,9 @@ class TerminalFlashPanel : public TerminalRunPanel, public FlashPanel {
     TerminalFlashPanel(Screen& screen, const SectorSelection& selection);
     ~TerminalFlashPanel() override;
 
-    void showAddress(std::string_view, bool) override {}
+    void showAddress(std::string_view) override {}
     void showSectorState(int sector, std::string_view text, Colour background) override;
-    void showRowColour(int, Colour, bool) override {}
+    void showRowColour(int, Colour) override {}
     bool sectorSelected(int sector) override;
 
   private:

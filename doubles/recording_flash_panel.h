@@ -19,22 +19,20 @@ class RecordingFlashPanel : public RecordingPanel, public FlashPanel {
     };
     struct Row {
         Colour colour = kButtonFace;
-        bool repainted = false;
     };
 
     RecordingFlashPanel() { sectorStates.fill({"non défini", kGrey}); }
 
-    void showAddress(std::string_view text, bool repaintNow) override {
+    void showAddress(std::string_view text) override {
         address = std::string(text);
-        addressRepainted = repaintNow;
-        log(repaintNow ? "address" : "address, unpainted", text);
+        log("address", text);
     }
     void showSectorState(int sector, std::string_view text, Colour background) override {
         sectorStates.at(static_cast<std::size_t>(sector)) = {std::string(text), background};
         log("sector " + std::to_string(sector), text);
     }
-    void showRowColour(int sector, Colour background, bool repaintNow) override {
-        rows.at(static_cast<std::size_t>(sector)) = {background, repaintNow};
+    void showRowColour(int sector, Colour background) override {
+        rows.at(static_cast<std::size_t>(sector)) = {background};
     }
     bool sectorSelected(int sector) override {
         return selected.at(static_cast<std::size_t>(sector));
@@ -43,7 +41,6 @@ class RecordingFlashPanel : public RecordingPanel, public FlashPanel {
     void selectAll(bool on) { selected.fill(on); }
 
     std::string address = "0";
-    bool addressRepainted = true;
     std::array<Shown, kSectorCount> sectorStates;
     std::array<Row, kSectorCount> rows{};
     std::array<bool, kSectorCount> selected{};

@@ -26,7 +26,7 @@ void showProtectionStates(const ProtectionTable& table, FlashPanel& panel) {
 
 void clearSectorRowColours(FlashPanel& panel) {
     for (int n = 0; n < kSectorCount; ++n) {
-        panel.showRowColour(n, kButtonFace, false);
+        panel.showRowColour(n, kButtonFace);
     }
 }
 

@@ -10,15 +10,13 @@ namespace kl720 {
 // status labels, gauges and selectors that every run has.
 class FlashPanel : public virtual RunPanel {
   public:
-    // Lb_adresse_ecrit. `repaintNow` says whether the run wants the change on the screen as it
-    // makes it (the addresses of the write) or leaves it to the window's next paint (the address
-    // as a run ends). The window paints the label at its newest with its next frame either way,
-    // since nothing reaches the screen sooner; the run never waits for it.
-    virtual void showAddress(std::string_view text, bool repaintNow) = 0;
+    // Lb_adresse_ecrit; the window paints it at its newest with its next frame, and the run never
+    // waits for it.
+    virtual void showAddress(std::string_view text) = 0;
     // Lb_etat_blocN; each state is painted before the next one replaces it.
     virtual void showSectorState(int sector, std::string_view text, Colour background) = 0;
-    // The background of sector n's role caption, Label(n + 3); `repaintNow` as for the address.
-    virtual void showRowColour(int sector, Colour background, bool repaintNow) = 0;
+    // The background of sector n's role caption, Label(n + 3), painted as the address is.
+    virtual void showRowColour(int sector, Colour background) = 0;
     // Whether Chb_wr_blocN is checked at this moment.
     virtual bool sectorSelected(int sector) = 0;
 };

@@ -139,7 +139,7 @@ bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
             continue;
         }
         run.port.delayMs(1);
-        run.panel.showAddress(hexAddressText(lastLoadAddress), true);
+        run.panel.showAddress(hexAddressText(lastLoadAddress));
         std::uint8_t reply = 0;
         if (!run.port.readByte(reply) || reply != frame.expectedReply) {
             reader.finish();
@@ -172,7 +172,7 @@ bool programFlash(FlashRun& run, std::uint32_t& lastLoadAddress) {
     return monitorCanBeSent(run.stage3File, run.boxes) && applicationCanBeSent(run) &&
            bringUpLoader(run.port, run.panel, run.boxes,
                          stage2ImageFor(kFlashTerminalProfile.stage2),
-                         [&run] { run.panel.showAddress("0", true); }) &&
+                         [&run] { run.panel.showAddress("0"); }) &&
            loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress) &&
            checkProtection(run) && unprotect(run) && eraseSectors(run) &&
            writeApplication(run, lastLoadAddress);
@@ -191,7 +191,7 @@ void runFlashProgramming(FlashRun& run) {
         // The reader has closed its file before the failure reached here.
         run.boxes.standardError(failure.text());
     }
-    run.panel.showAddress(std::to_string(lastLoadAddress), false);
+    run.panel.showAddress(std::to_string(lastLoadAddress));
     run.panel.setPortSelectorEnabled(true);
     run.panel.setSpeedSelectorEnabled(true);
     run.port.close();

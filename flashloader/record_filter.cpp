@@ -28,7 +28,7 @@ bool admitRecord(std::uint32_t loadAddress, std::uint8_t recordType, FlashPanel&
     bool send = false;
     if (const auto sector = sectorOf(loadAddress)) {
         const bool selected = panel.sectorSelected(*sector);
-        panel.showRowColour(*sector, selected ? kLightRed : kLightBlue, true);
+        panel.showRowColour(*sector, selected ? kLightRed : kLightBlue);
         const bool pageRecord =
             recordType == kExtendedSegmentRecord || recordType == kExtendedLinearRecord;
         send = selected || (pageRecord && anySectorOfPageSelected(loadAddress, panel));

@@ -27,9 +27,7 @@ void FormRunPanel::setSpeedSelectorEnabled(bool enabled) {
     thread_.post("Vitesse", Painting::Newest, ControlChange::enabledOf(enabled));
 }
 
-void FormFlashPanel::showAddress(std::string_view text, bool) {
-    // Nothing reaches the screen sooner than the next frame, so the address is painted at its
-    // newest then, whether the run wanted it at once or not.
+void FormFlashPanel::showAddress(std::string_view text) {
     thread().post("Lb_adresse_ecrit", Painting::Newest, ControlChange::textOf(text));
 }
 
@@ -41,7 +39,7 @@ void FormFlashPanel::showSectorState(int sector, std::string_view text, Colour b
                   ControlChange::statusOf(text, background));
 }
 
-void FormFlashPanel::showRowColour(int sector, Colour background, bool) {
+void FormFlashPanel::showRowColour(int sector, Colour background) {
     if (sector < 0 || sector >= kSectorCount) {
         return;
     }

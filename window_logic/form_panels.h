@@ -35,9 +35,9 @@ class FormFlashPanel : public FormRunPanel, public FlashPanel {
   public:
     explicit FormFlashPanel(WindowThread& thread) : FormRunPanel(thread) {}
 
-    void showAddress(std::string_view text, bool repaintNow) override;
+    void showAddress(std::string_view text) override;
     void showSectorState(int sector, std::string_view text, Colour background) override;
-    void showRowColour(int sector, Colour background, bool repaintNow) override;
+    void showRowColour(int sector, Colour background) override;
     bool sectorSelected(int sector) override;
 
     // GUI thread: Chb_wr_blocN now shows `selected`.

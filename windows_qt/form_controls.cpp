@@ -11,11 +11,7 @@
 
 namespace kl720::gui {
 
-QFont formFont(Face face, int pixels, bool bold) {
-    // The desktop's own sans serif is about a sixth wider than the system font the form was
-    // drawn with, and would cut the captions of the fixed-size check boxes; the system face
-    // therefore takes the same metric-compatible sans serif as Arial.
-    static_cast<void>(face);
+QFont formFont(int pixels, bool bold) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixels);
     font.setBold(bold);
@@ -80,7 +76,7 @@ QProgressBar* addGauge(QWidget* parent, const char* name, QRect place) {
     gauge->setTextVisible(true);
     gauge->setFormat(QStringLiteral("%p%"));
     gauge->setAlignment(Qt::AlignCenter);
-    gauge->setFont(formFont(Face::Arial, 13, true));
+    gauge->setFont(formFont(13, true));
     gauge->setFocusPolicy(Qt::NoFocus);
     // A single black border, white background, the bar in light yellow, the percentage in the
     // middle in black whatever the bar covers.

@@ -17,10 +17,11 @@
 
 namespace kl720::gui {
 
-enum class Face { Arial, System };
-
-// Character height in pixels, as the form gives it.
-QFont formFont(Face face, int pixels, bool bold);
+// The form's font at a character height in pixels. Arial and the system font alike: the
+// desktop's own sans serif is about a sixth wider than the system font the form was drawn with,
+// and would cut the captions of the fixed-size check boxes, so both take the same
+// metric-compatible sans serif as Arial.
+QFont formFont(int pixels, bool bold);
 
 // The colour of a control's own text.
 void setTextColour(QWidget* widget, Colour colour);

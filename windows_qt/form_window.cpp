@@ -10,7 +10,7 @@ namespace kl720::gui {
 QWidget* setUpFormWindow(QMainWindow& window, const QString& caption) {
     window.setObjectName(QStringLiteral("Form1"));
     window.setWindowTitle(caption);
-    window.setFont(formFont(Face::System, 13, true));
+    window.setFont(formFont(13, true));
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, buttonFaceColour());
     palette.setColor(QPalette::WindowText, Qt::black);

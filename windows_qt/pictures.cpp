@@ -26,7 +26,7 @@ QPixmap drawBanner(const QString& purpose) {
         painter.drawRect(QRectF(190 + i * 16, 46, 12, 5));
     }
 
-    QFont name = formFont(Face::Arial, 40, true);
+    QFont name = formFont(40, true);
     name.setItalic(true);
     painter.setFont(name);
     painter.setPen(QColor(0, 0, 64));
@@ -36,7 +36,7 @@ QPixmap drawBanner(const QString& purpose) {
     painter.drawText(QRect(14, 0, 170, 54), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("KL720"));
 
-    painter.setFont(formFont(Face::Arial, 16, true));
+    painter.setFont(formFont(16, true));
     painter.setPen(QColor(255, 255, 128));
     painter.drawText(QRect(190, 6, 300, 36), Qt::AlignRight | Qt::AlignVCenter, purpose);
 
@@ -60,7 +60,7 @@ QPixmap drawEmblem() {
     painter.setPen(QPen(QColor(0, 0, 64), 1));
     painter.setBrush(QColor(24, 48, 40));
     painter.drawRect(QRectF(12, 12, 40, 16));
-    QFont digits = formFont(Face::Arial, 13, true);
+    QFont digits = formFont(13, true);
     painter.setFont(digits);
     painter.setPen(QColor(134, 255, 198));
     painter.drawText(QRectF(12, 12, 40, 16), Qt::AlignCenter, QStringLiteral("720"));

@@ -18,8 +18,7 @@ QString qtText(std::string_view text) {
 }
 
 QFont fontOf(const form::Font& font) {
-    return formFont(font.face == form::Face::Arial ? Face::Arial : Face::System, font.pixels,
-                    font.bold);
+    return formFont(font.pixels, font.bold);
 }
 
 QRect rectOf(const form::Rect& place) {

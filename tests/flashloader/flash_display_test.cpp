@@ -67,8 +67,8 @@ TEST(ResetFlashDisplay, BringsGaugesToZeroAndStatesToUnknownButKeepsRowsAndAddre
     ASSERT_EQ(panel.gauge2, 70);
     panel.showTransferStatus(" Ecriture terminée ", kLightGreen);
     panel.showSectorState(3, " effacé ", kLightYellow);
-    panel.showRowColour(3, kLightRed, true);
-    panel.showAddress("1048560", false);
+    panel.showRowColour(3, kLightRed);
+    panel.showAddress("1048560");
     panel.showBootStatus(" Opération terminée ", kGrey);
 
     resetFlashDisplay(panel, progress);
@@ -88,15 +88,14 @@ TEST(ResetFlashDisplay, BringsGaugesToZeroAndStatesToUnknownButKeepsRowsAndAddre
     EXPECT_EQ(panel.boot.text, " Opération terminée ");
 }
 
-TEST(ClearSectorRowColours, EveryRowBackToButtonFaceWithoutRepaint) {
+TEST(ClearSectorRowColours, EveryRowBackToButtonFace) {
     test::RecordingFlashPanel panel;
     for (int n = 0; n < kSectorCount; ++n) {
-        panel.showRowColour(n, n % 2 ? kLightRed : kLightBlue, true);
+        panel.showRowColour(n, n % 2 ? kLightRed : kLightBlue);
     }
     clearSectorRowColours(panel);
     for (const auto& row : panel.rows) {
         EXPECT_EQ(row.colour, kButtonFace);
-        EXPECT_FALSE(row.repainted);
     }
 }
 

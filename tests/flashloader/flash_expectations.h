@@ -95,14 +95,12 @@ class FixedSelectors : public LineSelectors {
     std::string speed_;
 };
 
-// The run ended through its end steps: selectors enabled port first, port closed, the address
-// label left to repaint with the window.
+// The run ended through its end steps: selectors enabled port first, port closed.
 inline void expectEndSteps(const RecordingFlashPanel& panel, const SerialPort& port) {
     ASSERT_GE(panel.events.size(), 2u);
     EXPECT_EQ(panel.events[panel.events.size() - 2], "port selector: enabled");
     EXPECT_EQ(panel.events.back(), "speed selector: enabled");
     EXPECT_FALSE(port.isOpen());
-    EXPECT_FALSE(panel.addressRepainted);
 }
 
 }  // namespace kl720::test

@@ -45,7 +45,7 @@ TEST_F(FlashRunBehaviour, AddressLabelShowsEachSentRecordInHexadecimalAndTheLast
     EXPECT_EQ(addressHistory(panel),
               (std::vector<std::string>{"address: 0", "address:  8000", "address: 10000",
                                         "address: 1A2B0", "address: F0000", "address: FFFF0",
-                                        "address, unpainted: 1048560"}));
+                                        "address: 1048560"}));
     for (int n = 0; n < kSectorCount; ++n) {
         const bool painted = n == 3 || n == 4 || n == 18;
         EXPECT_EQ(panel.rows[static_cast<std::size_t>(n)].colour, painted ? kLightRed : kButtonFace)
@@ -68,8 +68,7 @@ TEST_F(FlashRunBehaviour, AFileOfOnlyTheEndRecordSendsItAndReadsNothing) {
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
     EXPECT_EQ(panel.rows[0].colour, kLightRed);
-    EXPECT_EQ(addressHistory(panel),
-              (std::vector<std::string>{"address: 0", "address, unpainted: 0"}));
+    EXPECT_EQ(addressHistory(panel), (std::vector<std::string>{"address: 0", "address: 0"}));
     const Bytes& got = receivedByMonitor();
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back(), 0x01);
@@ -245,7 +244,7 @@ TEST_F(FlashRunBehaviour, TheButtonReopensThePortAndClearsTheRowsBeforeTheRun) {
     writeApplication(recordLine(0x00, 0x8000, kEight) + kEndOfFile);
     select(selectionFor(kClientDownload));
     port.close();  // as a previous run leaves it
-    panel.showRowColour(10, kLightRed, true);
+    panel.showRowColour(10, kLightRed);
     FixedSelectors selectors("COM1", "115200");
     transferFromButton(run, selectors);
     EXPECT_TRUE(boxes.shown.empty());
@@ -261,7 +260,7 @@ TEST_F(FlashRunBehaviour, TheButtonReopensThePortAndClearsTheRowsBeforeTheRun) {
 }
 
 TEST_F(FlashRunBehaviour, ASpeedThatIsNoNumberEndsTheButtonBeforeTheRun) {
-    panel.showRowColour(10, kLightRed, true);
+    panel.showRowColour(10, kLightRed);
     panel.events.clear();
     FixedSelectors selectors("COM1", "115k");
     try {

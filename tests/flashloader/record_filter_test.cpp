@@ -32,7 +32,6 @@ TEST_P(RecordFilter, SendsOnlySelectedSectorsAndPaintsTheirRows) {
         const auto& row = panel.rows[static_cast<std::size_t>(n)];
         if (n == c.paintedSector) {
             EXPECT_EQ(row.colour, c.rowColour) << n;
-            EXPECT_TRUE(row.repainted) << n;
         } else {
             EXPECT_EQ(row.colour, kButtonFace) << n;
         }
