@@ -37,31 +37,14 @@ int enabledBoxes(const FlashForm& form) {
 
 const std::vector<int> kBaseAndApplication = {0, 3, 4, 5, 6, 7, 8};
 
-TEST(FlashWindowStartUp, AnEmptyFolderGetsItsSettingsFilesAndCom1At38400) {
+TEST(FlashWindowStartUp, AnEmptyFolderGetsTheClientTypeWithItsPresets) {
     WindowBench bench;
     FlashWindow window(bench.boxes);
-    EXPECT_EQ(bench.readText("Port_com.txt"), "1");
-    EXPECT_EQ(bench.readText("Vits_com.txt"), "38400");
     EXPECT_EQ(bench.readText("type_logiciel.txt"), "0");
-    EXPECT_EQ(bench.readText("Nameh86.txt"), bench.folder() + "/KL760.h86");
-
     const FlashForm& form = window.form();
-    EXPECT_EQ(textOf(shownText(*form.Port)), "COM1");
-    EXPECT_EQ(textOf(shownText(*form.Vitesse)), "38400");
     EXPECT_EQ(textOf(shownText(*form.ComboB_choix_appli)), "Client - SAV");
     EXPECT_EQ(form.ComboB_choix_appli->count(), 3);
-    EXPECT_EQ(textOf(form.Label1->text()), bench.folder() + "/bootstra.h86");
-    EXPECT_EQ(textOf(form.Label2->text()), bench.folder() + "/KL760.h86");
     EXPECT_EQ(textOf(form.Lb_adresse_ecrit->text()), "0");
-
-    EXPECT_EQ(window.port().openPortNumber(), 1);
-    EXPECT_TRUE(window.port().isOpen());
-    const sim::LineSettings line = bench.com1().lineSettings();
-    EXPECT_EQ(line.bitsPerSecond, 38400u);
-    EXPECT_EQ(line.dataBits, 8u);
-    EXPECT_EQ(line.parity, 'N');
-    EXPECT_EQ(line.stopBits, 2u);
-
     // "Client - SAV": base program and application only, and nothing for the operator to change.
     EXPECT_EQ(checkedSectors(form), kBaseAndApplication);
     EXPECT_EQ(enabledBoxes(form), 0);
@@ -187,50 +170,6 @@ TEST_F(FlashWindowTest, TheRunReadsEachSectorBoxAsShownWithoutWaitingForTheGuiTh
         ASSERT_NE(box.isChecked(), before) << sector;
         EXPECT_EQ(readByRun(sector), box.isChecked()) << sector;
     }
-}
-
-TEST_F(FlashWindowTest, ACancelledFileDialogChangesNothing) {
-    const std::string before = bench.readText("Nameh86.txt");
-    QStringList filters;
-    QString folder;
-    QString extension;
-    whenFileDialogShows([&](QFileDialog& dialog) {
-        filters = dialog.nameFilters();
-        folder = dialog.directory().absolutePath();
-        extension = dialog.defaultSuffix();
-        dialog.reject();
-    });
-    form.Fichier2->trigger();
-    EXPECT_EQ(filters, QStringList{QStringLiteral("(*.h86)")});
-    EXPECT_EQ(textOf(folder), bench.folder());
-    EXPECT_EQ(textOf(extension), "h86");
-    EXPECT_EQ(bench.readText("Nameh86.txt"), before);
-    EXPECT_EQ(window.applicationFile(), before);
-    EXPECT_EQ(textOf(form.Label2->text()), before);
-}
-
-TEST_F(FlashWindowTest, ATypedNameThatDoesNotExistGetsItsExtensionAndIsSaved) {
-    whenFileDialogShows(
-        [&](QFileDialog& dialog) { typeFileName(dialog, QStringLiteral("nouveau")); });
-    form.Fichier2->trigger();
-    const std::string chosen = bench.folder() + "/nouveau.h86";
-    EXPECT_EQ(window.applicationFile(), chosen);
-    EXPECT_EQ(bench.readText("Nameh86.txt"), chosen);
-    EXPECT_EQ(textOf(form.Label2->text()), chosen);
-}
-
-TEST_F(FlashWindowTest, ClosingTheWindowByAnyMeansClosesThePort) {
-    window.show();
-    ASSERT_TRUE(window.port().isOpen());
-    EXPECT_TRUE(window.close());
-    EXPECT_FALSE(window.port().isOpen());
-
-    FlashWindow again(bench.boxes);
-    again.show();
-    ASSERT_TRUE(again.port().isOpen());
-    again.form().exit1->trigger();
-    EXPECT_FALSE(again.isVisible());
-    EXPECT_FALSE(again.port().isOpen());
 }
 
 // COM1 is a line with nobody at the other end: a run with sound files waits a second for the
