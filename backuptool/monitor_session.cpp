@@ -1,7 +1,7 @@
 #include "backuptool/monitor_session.h"
 
 #include "backuptool/transfer_display.h"
-#include "display/loader_display.h"
+#include "line/loader_bringup.h"
 #include "link/stage_images.h"
 #include "settings/standard_error.h"
 

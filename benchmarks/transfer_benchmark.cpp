@@ -21,8 +21,8 @@
 #include "backuptool/transfer_run.h"
 #include "benchmarks/round_trip_port.h"
 #include "benchmarks/run_cost.h"
-#include "display/line_selectors.h"
 #include "doubles/counting_boxes.h"
+#include "line/line_settings.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "console/flash_selection.h"
-#include "display/line_selectors.h"
+#include "line/line_settings.h"
 #include "settings/working_files.h"
 
 namespace kl720 {

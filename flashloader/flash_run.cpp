@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "display/loader_display.h"
 #include "flashloader/flash_display.h"
 #include "flashloader/record_filter.h"
+#include "line/loader_bringup.h"
 #include "link/hex_file_check.h"
 #include "link/hex_record_reader.h"
 #include "link/record_failure_text.h"

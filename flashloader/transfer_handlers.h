@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/line_selectors.h"
 #include "flashloader/flash_run.h"
+#include "line/line_settings.h"
 
 namespace kl720 {
 

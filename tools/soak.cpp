@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "display/line_selectors.h"
 #include "doubles/temp_folder.h"
+#include "line/line_settings.h"
 #include "simulator/instrument.h"
 #include "tools/answer_points.h"
 #include "tools/byte_difference.h"

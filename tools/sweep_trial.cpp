@@ -6,8 +6,8 @@
 #include <memory>
 #include <thread>
 
-#include "display/line_selectors.h"
 #include "doubles/temp_folder.h"
+#include "line/line_settings.h"
 #include "simulator/instrument.h"
 #include "tools/byte_difference.h"
 #include "tools/expected_outcome.h"

@@ -1,6 +1,6 @@
 #include "window_logic/control_makers.h"
 
-#include "display/line_selectors.h"
+#include "line/line_settings.h"
 
 namespace kl720::form {
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "settings/paths.h"
+#include "settings/remembered_choices.h"
 #include "settings/settings_files.h"
 
 namespace kl720::form {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "display/journalled_run.h"
-#include "display/line_selectors.h"
 #include "display/message_boxes.h"
+#include "line/line_settings.h"
 #include "link/serial_port.h"
 #include "link/tick.h"
 #include "settings/program_profile.h"

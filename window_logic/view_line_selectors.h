@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/line_selectors.h"
+#include "line/line_settings.h"
 #include "window_logic/form_view.h"
 #include "window_logic/window_thread.h"
 

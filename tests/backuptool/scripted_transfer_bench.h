@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "backuptool/transfer_run.h"
-#include "display/line_selectors.h"
 #include "doubles/recording_boxes.h"
 #include "doubles/recording_transfer_panel.h"
 #include "doubles/temp_folder.h"
+#include "line/line_settings.h"
 #include "simulator/sample_files.h"
 #include "tests/support/scripted_instrument.h"
 

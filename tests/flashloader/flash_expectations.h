@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/line_selectors.h"
 #include "doubles/recording_flash_panel.h"
 #include "flashloader/download_types.h"
 #include "flashloader/sector_map.h"
+#include "line/line_settings.h"
 
 namespace kl720::test {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/command_line.h"
-#include "display/line_selectors.h"
 #include "flashloader/sector_map.h"
+#include "line/line_settings.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <ostream>
 
-#include "display/loader_display.h"
 #include "doubles/recording_boxes.h"
 #include "doubles/recording_panel.h"
 #include "doubles/temp_folder.h"
+#include "line/loader_bringup.h"
 #include "settings/standard_error.h"
 #include "tests/support/scripted_port.h"
 

@@ -8,9 +8,9 @@
 #include <numeric>
 #include <ostream>
 
-#include "display/line_selectors.h"
-#include "display/port_opening.h"
 #include "doubles/recording_boxes.h"
+#include "line/line_settings.h"
+#include "line/port_opening.h"
 #include "tests/support/pty_peer.h"
 
 namespace kl720 {

@@ -1,6 +1,6 @@
-#include "display/line_selectors.h"
+#include "line/line_settings.h"
 
-#include "display/port_opening.h"
+#include "line/port_opening.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
 
@@ -76,18 +76,6 @@ void pickSpeed(const std::string& item, const WorkingFiles& files, SerialPort& p
     port.setBaudRate(static_cast<std::uint32_t>(toInteger(item)));
     choices.speed = toInteger(item);
     saveSetting(files.speedFile, item);
-}
-
-std::uint8_t readDownloadType(const WorkingFiles& files) {
-    return static_cast<std::uint8_t>(toInteger(loadSetting(files.typeFile, "0")) & 0xFF);
-}
-
-void saveDownloadType(const WorkingFiles& files, std::uint8_t type) {
-    saveSetting(files.typeFile, std::to_string(type));
-}
-
-std::string readLastFile(const WorkingFiles& files) {
-    return loadSetting(files.lastFileFile, files.defaultLastFile);
 }
 
 }  // namespace kl720

@@ -1,4 +1,4 @@
-#include "display/port_opening.h"
+#include "line/port_opening.h"
 
 #include <cstdio>
 

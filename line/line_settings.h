@@ -51,11 +51,4 @@ void pickPort(const std::string& item, const WorkingFiles& files, SerialPort& po
 void pickSpeed(const std::string& item, const WorkingFiles& files, SerialPort& port,
                LineChoices& choices);
 
-// Flash terminal: the download type, cut to its low 8 bits.
-std::uint8_t readDownloadType(const WorkingFiles& files);
-void saveDownloadType(const WorkingFiles& files, std::uint8_t type);
-
-// The application or backup file remembered in Nameh86.txt or Namesave.txt.
-std::string readLastFile(const WorkingFiles& files);
-
 }  // namespace kl720

@@ -1,4 +1,4 @@
-#include "display/loader_display.h"
+#include "line/loader_bringup.h"
 
 #include "link/bootstrap_handshake.h"
 #include "link/hex_file_check.h"

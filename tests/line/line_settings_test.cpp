@@ -1,4 +1,4 @@
-#include "display/line_selectors.h"
+#include "line/line_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,10 +7,11 @@
 #include <functional>
 #include <sstream>
 
-#include "display/port_opening.h"
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
+#include "line/port_opening.h"
 #include "settings/paths.h"
+#include "settings/remembered_choices.h"
 #include "settings/settings_files.h"
 #include "settings/standard_error.h"
 #include "tests/support/scripted_port.h"
