@@ -11,7 +11,7 @@ build=${KL720_WINDOWS_BUILD_DIR:-$root/build-windows}
 
 # shellcheck source=scripts/install_packages.sh
 source "$root/scripts/install_packages.sh"
-kl720_packages=(cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev)
+kl720_packages=(cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev python3)
 install_missing_packages
 
 cmake -S "$root" -B "$build" \
@@ -25,3 +25,9 @@ cmake --build "$build" -j"$(nproc)"
 if [ -f "$build/console/kl720.exe" ]; then
     echo "kl720.exe: $build/console/kl720.exe ($(stat -c %s "$build/console/kl720.exe") bytes)"
 fi
+for program in flashloader backuptool; do
+    exe=$build/windows_win32/$program.exe
+    if [ -f "$exe" ]; then
+        echo "$program.exe: $exe ($(stat -c %s "$exe") bytes)"
+    fi
+done

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 # too.
 declare -A allowed=()
 while IFS= read -r line; do
-    [[ $line =~ ^([a-z_/]+):(.*)$ ]] || continue
+    [[ $line =~ ^([a-z0-9_/]+):(.*)$ ]] || continue
     allowed[${BASH_REMATCH[1]}]="${BASH_REMATCH[1]}${BASH_REMATCH[2]}"
 done <cmake/layers.txt
 

@@ -4,6 +4,8 @@
 #   - the serial port through the Windows backend (tests/wine/win32_serial_port_tests.exe),
 #     against tests/wine/serial_line_peer on a pseudo-terminal that Wine maps to COM1 and COM12;
 #   - the layers' unit tests that need no port (tests/wine/<layer>_tests.exe);
+#   - the Win32 windows of both programs built from their form tables, their view, GUI thread and
+#     boxes (tests/wine/win32_form_tests.exe), on the display given or Wine's null driver;
 #   - kl720.exe against the simulator, once the console program is in the tree: one flash run per
 #     download type, a backup and a restore, the main failures (tests/wine/kl720_exe_tests, a
 #     Linux program that starts kl720.exe under Wine as the console tests start kl720).
@@ -134,12 +136,32 @@ peer_pid=""
 # a file's access lies in its folder's access list, which the new image inherits).
 linux_only="HexFileCheckFailure.AFileMadeByObjcopyPasses"
 linux_only+=":ImageFileWriterTest.TheNewImageKeepsTheAccessOfThePreviousOne"
-for layer in settings link display flashloader backuptool; do
+for layer in settings link display line flashloader backuptool; do
     program=$windows_build/tests/wine/${layer}_tests.exe
     if [ -f "$program" ]; then
         run_tests "$layer" "$wine" "$program" --gtest_filter="-$linux_only"
     fi
 done
+
+# The Win32 windows of both programs (tests/wine/win32_form_tests.exe). On the display given,
+# Wine's X11 driver draws them; without one, Wine's null graphics driver keeps windows, painting
+# and input in memory, for this program's run alone. The Wine server starts again for it, so that
+# Wine's desktop process runs with the same driver as the windows.
+win32_forms=$windows_build/tests/wine/win32_form_tests.exe
+if [ -f "$win32_forms" ]; then
+    drivers='HKCU\Software\Wine\Drivers'
+    if [ -z "${DISPLAY:-}" ]; then
+        "$wine" reg add "$drivers" /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
+    fi
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
+    run_tests win32_forms "$wine" "$win32_forms"
+    if [ -z "${DISPLAY:-}" ]; then
+        "$wine" reg delete "$drivers" /v Graphics /f >/dev/null 2>&1 || true
+    fi
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
+fi
 
 # kl720.exe against the simulator. Each test's simulator links its line as COM1 in the test's
 # working folder; Wine's COM1 is a link that tests/wine/kl720_under_wine.sh points there.

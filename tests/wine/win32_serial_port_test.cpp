@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "display/line_selectors.h"
-#include "display/port_opening.h"
 #include "doubles/recording_boxes.h"
+#include "line/line_settings.h"
+#include "line/port_opening.h"
 #include "link/serial_port.h"
 
 namespace kl720 {

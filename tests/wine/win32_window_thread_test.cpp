@@ -161,6 +161,10 @@ TEST_F(Win32WindowThread, TheOperatorsInputAndCloseAreDroppedWhileARunLasts) {
     harness.pump();
     EXPECT_TRUE(harness.logic.events.empty());
     EXPECT_TRUE(::IsWindow(harness.window.handle()));
+    // The controls themselves took nothing either: no box ticked, no port picked.
+    EXPECT_EQ(::SendMessageW(harness.handle("Chb_eff_sauv_base"), BM_GETCHECK, 0, 0),
+              BST_UNCHECKED);
+    EXPECT_EQ(::SendMessageW(harness.handle("Port"), CB_GETCURSEL, 0, 0), CB_ERR);
     // Starting another run while one lasts does nothing.
     bool secondRan = false;
     harness.thread.startRun([&] { secondRan = true; });
