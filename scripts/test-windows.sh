@@ -36,6 +36,10 @@ native_targets=(serial_line_peer)
 if [ -f "$kl720_exe" ]; then
     native_targets+=(kl720_exe_tests)
 fi
+win32_programs=$windows_build/windows_win32
+if [ -f "$win32_programs/flashloader.exe" ] && [ -f "$win32_programs/backuptool.exe" ]; then
+    native_targets+=(win32_windows_tests)
+fi
 cmake --build "$native_build" -j"$(nproc)" --target "${native_targets[@]}"
 
 # Debian's 64-bit Wine alone (package wine64) leaves its programs in /usr/lib/wine.
@@ -175,6 +179,50 @@ if [ -f "$kl720_exe" ]; then
 else
     echo "kl720_exe: no kl720.exe (the console program is not in the tree)"
 fi
+
+# flashloader.exe and backuptool.exe with their Win32 windows, driven under Wine with xdotool on
+# an Xvfb screen of their own, against the simulator on COM1 (tests/wine/win32_windows_tests, a
+# Linux program). The Wine server starts again inside that display.
+if [ -f "$win32_programs/flashloader.exe" ] && [ -f "$win32_programs/backuptool.exe" ]; then
+    kl720_packages=(xvfb xauth xdotool imagemagick)
+    install_missing_packages
+    line_link=$windows_build/wine-line/COM1
+    mkdir -p "$(dirname "$line_link")"
+    ln -sfn /nonexistent "$line_link"
+    map_ports "$line_link" COM1
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
+    export KL720_WINE=$wine KL720_WINE_LINE=$line_link KL720_WINE_LOGS=$logs
+    export KL720_FLASHLOADER_EXE=$win32_programs/flashloader.exe
+    export KL720_BACKUPTOOL_EXE=$win32_programs/backuptool.exe
+    run_tests win32_windows xvfb-run -a -s "-screen 0 1024x768x24" \
+        "$native_build/tests/wine/win32_windows_tests"
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
+fi
+
+# The Windows Installer package under Wine, on a prefix of its own (tests/wine/msi_under_wine.sh):
+# install, shortcuts, PATH, a backup from Documents\KL720, removal, upgrade. The programs are
+# built already; the native build folder is this script's.
+msi_log=$logs/msi_under_wine.log
+msi_status=0
+KL720_WINDOWS_BUILD_DIR=$windows_build KL720_WINE_PEER_BUILD_DIR=$native_build \
+    KL720_MSI_TEST_NO_BUILD=1 "$root/tests/wine/msi_under_wine.sh" >"$msi_log" 2>&1 || msi_status=$?
+msi_counts=$(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$msi_log" | tail -n1)
+msi_passed=0
+msi_failed=1
+if [ -n "$msi_counts" ]; then
+    read -r msi_passed msi_failed <<<"$msi_counts"
+fi
+if [ "$msi_status" -ne 0 ] && [ "$msi_failed" -eq 0 ]; then
+    msi_failed=1
+fi
+echo "msi: $msi_passed passed, $msi_failed failed, 0 skipped"
+if [ "$msi_failed" -ne 0 ]; then
+    grep -E '^(FAIL|    )' "$msi_log" || tail -n 20 "$msi_log"
+fi
+passed=$((passed + msi_passed))
+failed=$((failed + msi_failed))
 
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
