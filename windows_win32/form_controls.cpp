@@ -84,6 +84,17 @@ void fitSelectorField(HWND selector, int height) {
     }
 }
 
+// How far the last character's ink may reach past its advance: by its negative right side
+// bearing where the face gives one, and by one column at least, which a smoothed glyph's edge
+// can take ("bootstra.h86" lost the edge of its "6" in a label as wide as the advances alone).
+int inkPastLastAdvance(HDC dc, wchar_t last) {
+    ABC widths{};
+    if (::GetCharABCWidthsW(dc, last, last, &widths) && widths.abcC < -1) {
+        return -widths.abcC;
+    }
+    return 1;
+}
+
 void fillRect(HDC dc, const RECT& area, COLORREF colour) {
     HBRUSH brush = ::CreateSolidBrush(colour);
     ::FillRect(dc, &area, brush);
@@ -406,9 +417,10 @@ void FormControls::sizeLabel(Shown& shown) {
         ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
                     DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
     }
+    const int overhang = text.empty() ? 0 : inkPastLastAdvance(dc, text.back());
     ::SelectObject(dc, before);
     ::ReleaseDC(shown.handle, dc);
-    const int width = needed.right - needed.left;
+    const int width = needed.right - needed.left + overhang;
     const int left =
         control.anchor == form::Anchor::Right ? control.place.left - width : control.place.left;
     ::SetWindowPos(shown.handle, nullptr, left, control.place.top, width,

@@ -59,6 +59,14 @@ SIZE textExtent(const Control& control, const std::wstring& text) {
     HGDIOBJ before = ::SelectObject(dc, font);
     SIZE extent{};
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    // The last character's ink may reach past its advance, by one column at least; the label
+    // takes it in.
+    ABC last{};
+    if (!text.empty()) {
+        const bool bearing =
+            ::GetCharABCWidthsW(dc, text.back(), text.back(), &last) && last.abcC < -1;
+        extent.cx += bearing ? -last.abcC : 1;
+    }
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc, &metrics);
     extent.cy = metrics.tmHeight;

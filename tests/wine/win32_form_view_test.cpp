@@ -147,6 +147,50 @@ TEST_F(FlashView, ShowTextSizesALabelKeepingItsAnchoredEdge) {
     }
 }
 
+// The rightmost column that `text` inks when drawn from x 0 in `font`, or -1.
+int rightmostInk(HFONT font, const std::wstring& text) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    constexpr int kWidth = 800;
+    constexpr int kHeight = 40;
+    HBITMAP bitmap = ::CreateCompatibleBitmap(::GetDC(nullptr), kWidth, kHeight);
+    HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    RECT all{0, 0, kWidth, kHeight};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all,
+                DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
+    int rightmost = -1;
+    for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kHeight; ++y) {
+            if (::GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+                rightmost = x;
+                break;
+            }
+        }
+    }
+    ::SelectObject(dc, oldFont);
+    ::SelectObject(dc, oldBitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return rightmost;
+}
+
+// Texts that end in a glyph whose ink reaches past its advance, as working-folder paths do.
+TEST_F(FlashView, ALabelSizedToItsTextHoldsAllOfItsInk) {
+    for (const char* text :
+         {"Z:\\tmp\\wexp\\f\\bootstra.h86", "Z:\\tmp\\f\\Sauv_720.h86", "C:\\KL720\\KL760.h86"}) {
+        SCOPED_TRACE(text);
+        harness.view.showText("Label1", text);
+        HWND label = harness.handle("Label1");
+        auto font = reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        const RECT place = placeOf(label);
+        EXPECT_LT(rightmostInk(font, textOf(label)), place.right - place.left);
+    }
+}
+
 TEST_F(FlashView, AGaugeDrawsItsBarAndItsPercentageInTheMiddle) {
     HWND gauge = harness.handle("Gauge2");
     const auto lightYellow = [](COLORREF c) { return c == RGB(0xFF, 0xFF, 0x80); };
