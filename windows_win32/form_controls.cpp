@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "windows_win32/form_pictures.h"
 #include "windows_win32/wide_text.h"
+#include "windows_win32/wrapped_lines.h"
 
 namespace kl720::win32 {
 
@@ -24,8 +27,18 @@ bool isContainer(Kind kind) {
     return kind == Kind::Panel || kind == Kind::GroupBox;
 }
 
-bool isDrawn(Kind kind) {
-    switch (kind) {
+// A label that wraps its text is drawn by the form, which breaks its lines as the form's own
+// renderer does: the blanks at a line's end hang past the right edge, so that a run of blanks
+// pushes the next word onto the next line (the static control counts them and breaks earlier).
+bool wrapsItsText(const form::Control& control) {
+    return control.kind == Kind::Label && control.wordWrap;
+}
+
+bool isDrawn(const form::Control& control) {
+    if (wrapsItsText(control)) {
+        return true;
+    }
+    switch (control.kind) {
         case Kind::Gauge:
         case Kind::PictureButton:
         case Kind::Picture:
@@ -128,12 +141,33 @@ void paintShape(const form::Control& control, HDC dc, RECT whole) {
     ::DeleteObject(outline);
 }
 
+void paintWrappedLabel(const FormControls::Shown& shown, HDC dc, RECT whole, HFONT font) {
+    const form::Control& control = *shown.control;
+    fillRect(dc, whole, gdiColour(control.background.value_or(kButtonFace)));
+    HGDIOBJ before = ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, gdiColour(control.textColour));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    int top = 0;
+    for (const std::wstring& line : wrappedLines(dc, windowText(shown.handle), whole.right)) {
+        RECT row{0, top, whole.right, top + metrics.tmHeight};
+        ::DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &row,
+                    DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        top += metrics.tmHeight;
+    }
+    ::SelectObject(dc, before);
+}
+
 void paintDrawn(const FormControls::Shown& shown, HDC dc, HFONT font,
                 const form::FormTable& table) {
     RECT whole{};
     ::GetClientRect(shown.handle, &whole);
     const form::Control& control = *shown.control;
     switch (control.kind) {
+        case Kind::Label:
+            paintWrappedLabel(shown, dc, whole, font);
+            return;
         case Kind::Gauge:
             paintGauge(shown, dc, whole, font);
             return;
@@ -276,6 +310,9 @@ void FormControls::create(Shown& shown) {
     int height = control.place.height;
     switch (control.kind) {
         case Kind::Label:
+            if (wrapsItsText(control)) {
+                break;
+            }
             className = L"STATIC";
             style |= SS_NOPREFIX;
             if (control.align == form::Align::Right) {
@@ -320,7 +357,7 @@ void FormControls::create(Shown& shown) {
                           control.place.top, control.place.width, height, parentOf(control),
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(shown.id)),
                           reinterpret_cast<HINSTANCE>(::GetModuleHandleW(nullptr)),
-                          isDrawn(control.kind) ? &shown : nullptr);
+                          isDrawn(control) ? &shown : nullptr);
     if (shown.handle == nullptr) {
         return;
     }
