@@ -11,6 +11,7 @@
 #include "doubles/temp_folder.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
+#include "tests/backuptool/image_bytes.h"
 #include "tests/console/console_child.h"
 
 namespace kl720::test {
@@ -23,21 +24,6 @@ inline constexpr std::uint32_t kFlashBytes = 0x100000;
 // shows wherever it happened.
 inline std::uint8_t untouchedByte(std::uint32_t address) {
     return static_cast<std::uint8_t>(0x5A ^ (address & 0x3F));
-}
-
-// A backup image of 8192 data bytes, each group followed by its checksum.
-inline Bytes imageOf(const Bytes& data) {
-    Bytes image;
-    std::uint8_t sum = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        image.push_back(data[i]);
-        sum = static_cast<std::uint8_t>(sum + data[i]);
-        if (i % kGroupDataBytes == kGroupDataBytes - 1) {
-            image.push_back(sum);
-            sum = 0;
-        }
-    }
-    return image;
 }
 
 // 8192 data bytes unlike the simulator's sample data.

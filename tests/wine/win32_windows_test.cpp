@@ -11,6 +11,7 @@
 #include "simulator/instrument.h"
 #include "simulator/pseudo_terminal.h"
 #include "simulator/sample_files.h"
+#include "tests/backuptool/image_bytes.h"
 #include "tests/flashloader/flash_expectations.h"
 #include "tests/support/journal_lines.h"
 #include "tests/wine/wine_window_driver.h"
@@ -63,20 +64,6 @@ Bytes otherData() {
         data[i] = static_cast<std::uint8_t>(i * 29 + i / 131 + 3);
     }
     return data;
-}
-
-Bytes imageOf(const Bytes& data) {
-    Bytes image;
-    std::uint8_t sum = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        image.push_back(data[i]);
-        sum = static_cast<std::uint8_t>(sum + data[i]);
-        if (i % kGroupDataBytes == kGroupDataBytes - 1) {
-            image.push_back(sum);
-            sum = 0;
-        }
-    }
-    return image;
 }
 
 const form::FormTable& tableOf(Program program) {
