@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "settings/file_platform.h"
-#include "settings/standard_error.h"
+#include "system/file_platform.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

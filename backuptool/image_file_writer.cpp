@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "settings/file_platform.h"
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
-#include "settings/termination_cleanup.h"
+#include "system/file_platform.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
+#include "system/termination_cleanup.h"
 
 namespace kl720 {
 

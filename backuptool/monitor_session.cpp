@@ -3,7 +3,7 @@
 #include "backuptool/transfer_display.h"
 #include "line/loader_bringup.h"
 #include "link/stage_images.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

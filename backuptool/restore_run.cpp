@@ -4,7 +4,7 @@
 #include "backuptool/monitor_session.h"
 #include "backuptool/transfer_display.h"
 #include "backuptool/transfer_run.h"
-#include "settings/settings_files.h"
+#include "system/settings_files.h"
 
 namespace kl720 {
 

@@ -8,7 +8,7 @@
 
 #include "console/flash_selection.h"
 #include "line/line_settings.h"
-#include "settings/working_files.h"
+#include "system/working_files.h"
 
 namespace kl720 {
 

@@ -18,9 +18,9 @@
 #include "display/journalled_run.h"
 #include "flashloader/flash_run.h"
 #include "line/line_settings.h"
-#include "settings/paths.h"
-#include "settings/standard_error.h"
-#include "settings/working_files.h"
+#include "system/paths.h"
+#include "system/standard_error.h"
+#include "system/working_files.h"
 
 namespace kl720 {
 

@@ -7,9 +7,9 @@
 #include "backuptool/image_file_reader.h"
 #include "link/hex_file_check.h"
 #include "link/record_failure_text.h"
-#include "settings/file_platform.h"
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
+#include "system/file_platform.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

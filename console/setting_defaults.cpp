@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "console/flash_selection.h"
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
-#include "settings/working_files.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
+#include "system/working_files.h"
 
 namespace kl720 {
 

@@ -1,8 +1,8 @@
 #include "display/journalled_run.h"
 
-#include "settings/local_time.h"
-#include "settings/sha256.h"
-#include "settings/standard_error.h"
+#include "system/local_time.h"
+#include "system/sha256.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

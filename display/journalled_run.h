@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/outcome_recorder.h"
-#include "settings/run_journal.h"
+#include "system/run_journal.h"
 
 namespace kl720 {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "flashloader/sector_selection.h"
-#include "settings/program_profile.h"
+#include "system/program_profile.h"
 
 namespace kl720 {
 

@@ -9,8 +9,8 @@
 #include "link/hex_record_reader.h"
 #include "link/record_failure_text.h"
 #include "link/stage_images.h"
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

@@ -1,8 +1,8 @@
 #include "line/line_settings.h"
 
 #include "line/port_opening.h"
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

@@ -6,7 +6,7 @@
 
 #include "display/message_boxes.h"
 #include "link/serial_port.h"
-#include "settings/working_files.h"
+#include "system/working_files.h"
 
 namespace kl720 {
 

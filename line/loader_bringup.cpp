@@ -4,7 +4,7 @@
 #include "link/hex_file_check.h"
 #include "link/monitor_streaming.h"
 #include "link/record_failure_text.h"
-#include "settings/settings_files.h"
+#include "system/settings_files.h"
 
 namespace kl720 {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

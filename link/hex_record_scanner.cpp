@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "settings/file_platform.h"
-#include "settings/standard_error.h"
+#include "system/file_platform.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

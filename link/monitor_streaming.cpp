@@ -2,7 +2,7 @@
 
 #include "link/hex_record_reader.h"
 #include "link/record_failure_text.h"
-#include "settings/settings_files.h"
+#include "system/settings_files.h"
 
 namespace kl720 {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "settings/program_profile.h"
+#include "system/program_profile.h"
 
 namespace kl720 {
 

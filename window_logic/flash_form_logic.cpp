@@ -3,7 +3,7 @@
 #include "flashloader/download_types.h"
 #include "flashloader/selected_sectors.h"
 #include "flashloader/transfer_handlers.h"
-#include "settings/remembered_choices.h"
+#include "system/remembered_choices.h"
 #include "window_logic/flash_form_table.h"
 
 namespace kl720::form {

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "settings/paths.h"
-#include "settings/remembered_choices.h"
-#include "settings/settings_files.h"
+#include "system/paths.h"
+#include "system/remembered_choices.h"
+#include "system/settings_files.h"
 
 namespace kl720::form {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "settings/paths.h"
+#include "system/paths.h"
 
 namespace kl720::gui {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string_view>
 
-#include "settings/termination_cleanup.h"
+#include "system/termination_cleanup.h"
 #include "windows_qt/qt_message_boxes.h"
 
 namespace kl720::gui {

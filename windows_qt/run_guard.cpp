@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <exception>
 
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720::gui {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/paths.h"
+#include "system/paths.h"
 #include "windows_win32/wide_text.h"
 
 namespace kl720::win32 {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "settings/program_profile.h"
+#include "system/program_profile.h"
 #include "window_logic/form_logic.h"
 #include "window_logic/form_table.h"
 #include "window_logic/window_thread.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720::win32 {
 

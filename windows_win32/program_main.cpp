@@ -4,7 +4,7 @@
 // After windows.h, whose types it uses.
 #include <commctrl.h>
 
-#include "settings/termination_cleanup.h"
+#include "system/termination_cleanup.h"
 #include "windows_win32/form_view_win32.h"
 #include "windows_win32/form_window.h"
 #include "windows_win32/gui_thread.h"

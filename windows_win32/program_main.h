@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "display/message_boxes.h"
-#include "settings/program_profile.h"
+#include "system/program_profile.h"
 #include "window_logic/form_logic.h"
 #include "window_logic/form_table.h"
 #include "window_logic/form_view.h"

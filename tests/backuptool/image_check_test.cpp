@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doubles/temp_folder.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 #include "tests/backuptool/image_bytes.h"
 
 namespace kl720 {

@@ -5,7 +5,7 @@
 
 #include "backuptool/image_file_writer.h"
 #include "doubles/temp_folder.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 namespace {

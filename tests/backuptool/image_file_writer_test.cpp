@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "doubles/temp_folder.h"
-#include "settings/standard_error.h"
-#include "settings/termination_cleanup.h"
+#include "system/standard_error.h"
+#include "system/termination_cleanup.h"
 
 namespace kl720 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "settings/sha256.h"
+#include "system/sha256.h"
 #include "tests/console/console_bench.h"
 #include "tests/support/journal_lines.h"
 

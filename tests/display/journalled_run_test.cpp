@@ -8,8 +8,8 @@
 
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
-#include "settings/sha256.h"
-#include "settings/standard_error.h"
+#include "system/sha256.h"
+#include "system/standard_error.h"
 #include "tests/support/journal_lines.h"
 
 namespace kl720::test {

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "flashloader/transfer_handlers.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 #include "tests/flashloader/scripted_flash_bench.h"
 
 namespace kl720::test {

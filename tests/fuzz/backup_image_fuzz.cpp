@@ -13,7 +13,7 @@
 #include "backuptool/backup_image.h"
 #include "backuptool/image_check.h"
 #include "backuptool/image_file_reader.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 #include "tests/fuzz/fuzz_input_file.h"

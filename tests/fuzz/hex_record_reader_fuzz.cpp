@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "link/hex_record_reader.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 #include "tests/fuzz/fuzz_input_file.h"

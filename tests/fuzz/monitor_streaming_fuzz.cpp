@@ -14,8 +14,8 @@
 
 #include "link/monitor_streaming.h"
 #include "link/record_frame.h"
-#include "settings/standard_error.h"
 #include "simulator/record_frame.h"
+#include "system/standard_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 #include "tests/fuzz/fuzz_input_file.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 #include "tests/fuzz/fuzz_input_file.h"

@@ -10,10 +10,10 @@
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
 #include "line/port_opening.h"
-#include "settings/paths.h"
-#include "settings/remembered_choices.h"
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
+#include "system/paths.h"
+#include "system/remembered_choices.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
 #include "tests/support/scripted_port.h"
 
 namespace kl720 {

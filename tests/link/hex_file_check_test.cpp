@@ -9,7 +9,7 @@
 
 #include "doubles/temp_folder.h"
 #include "link/record_failure_text.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "doubles/temp_folder.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 namespace {

@@ -11,7 +11,7 @@
 #include "doubles/temp_folder.h"
 #include "link/hex_file_check.h"
 #include "link/hex_record_reader.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 namespace {

@@ -11,7 +11,7 @@
 #include "doubles/recording_panel.h"
 #include "doubles/temp_folder.h"
 #include "line/loader_bringup.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 #include "tests/support/scripted_port.h"
 
 namespace kl720 {

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "backuptool/window/backup_window.h"
-#include "settings/sha256.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
+#include "system/sha256.h"
 #include "tests/support/journal_lines.h"
 #include "tests/windows/painted_texts.h"
 #include "tests/windows/window_bench.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "doubles/recording_boxes.h"
-#include "settings/program_profile.h"
+#include "system/program_profile.h"
 #include "window_logic/form_logic.h"
 #include "window_logic/form_table.h"
 #include "windows_win32/form_view_win32.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 #include "tests/wine/win32_form_harness.h"
 #include "window_logic/flash_form_table.h"
 

@@ -7,10 +7,10 @@
 
 #include "backuptool/backup_image.h"
 #include "doubles/temp_folder.h"
-#include "settings/program_profile.h"
 #include "simulator/instrument.h"
 #include "simulator/pseudo_terminal.h"
 #include "simulator/sample_files.h"
+#include "system/program_profile.h"
 #include "tests/backuptool/image_bytes.h"
 #include "tests/flashloader/flash_expectations.h"
 #include "tests/support/journal_lines.h"

@@ -1,10 +1,10 @@
-#include "settings/working_files.h"
+#include "system/working_files.h"
 
 #include <cerrno>
 
-#include "settings/file_platform.h"
-#include "settings/paths.h"
-#include "settings/standard_error.h"
+#include "system/file_platform.h"
+#include "system/paths.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

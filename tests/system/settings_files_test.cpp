@@ -1,4 +1,4 @@
-#include "settings/settings_files.h"
+#include "system/settings_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "doubles/temp_folder.h"
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 namespace {

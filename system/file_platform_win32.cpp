@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/file_platform.h"
+#include "system/file_platform.h"
 
 // Paths are the program's UTF-8 texts; they reach the system through its "W" calls, converted
 // here and nowhere else.

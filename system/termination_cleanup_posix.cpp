@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "settings/termination_cleanup.h"
+#include "system/termination_cleanup.h"
 
 namespace kl720::platform {
 

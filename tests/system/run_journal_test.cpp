@@ -1,4 +1,4 @@
-#include "settings/run_journal.h"
+#include "system/run_journal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "settings/paths.h"
+#include "system/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/working_files.h"
+#include "system/working_files.h"
 
 // What the windows remember from one start to the next besides the line: the download type and
 // the last file chosen. Throw StandardError.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "doubles/temp_folder.h"
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 namespace {

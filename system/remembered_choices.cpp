@@ -1,7 +1,7 @@
-#include "settings/remembered_choices.h"
+#include "system/remembered_choices.h"
 
-#include "settings/settings_files.h"
-#include "settings/standard_error.h"
+#include "system/settings_files.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

@@ -1,9 +1,9 @@
-#include "settings/sha256.h"
+#include "system/sha256.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "settings/file_platform.h"
+#include "system/file_platform.h"
 
 namespace kl720 {
 

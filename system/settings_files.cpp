@@ -1,9 +1,9 @@
-#include "settings/settings_files.h"
+#include "system/settings_files.h"
 
 #include <cerrno>
 
-#include "settings/file_platform.h"
-#include "settings/standard_error.h"
+#include "system/file_platform.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

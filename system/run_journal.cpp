@@ -1,10 +1,10 @@
-#include "settings/run_journal.h"
+#include "system/run_journal.h"
 
 #include <atomic>
 #include <cerrno>
 
-#include "settings/file_platform.h"
-#include "settings/standard_error.h"
+#include "system/file_platform.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 

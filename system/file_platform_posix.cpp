@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "settings/file_platform.h"
+#include "system/file_platform.h"
 
 namespace kl720::platform {
 

@@ -1,4 +1,4 @@
-#include "settings/local_time.h"
+#include "system/local_time.h"
 
 #include <cstdint>
 #include <cstdio>

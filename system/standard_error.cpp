@@ -1,4 +1,4 @@
-#include "settings/standard_error.h"
+#include "system/standard_error.h"
 
 #include <cerrno>
 #include <charconv>

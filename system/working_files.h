@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "settings/program_profile.h"
+#include "system/program_profile.h"
 
 namespace kl720 {
 

@@ -1,4 +1,4 @@
-#include "settings/termination_cleanup.h"
+#include "system/termination_cleanup.h"
 
 #include <atomic>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "settings/termination_cleanup.h"
+#include "system/termination_cleanup.h"
 
 namespace kl720::platform {
 

@@ -1,4 +1,4 @@
-#include "settings/file_platform.h"
+#include "system/file_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "doubles/temp_folder.h"
-#include "settings/paths.h"
+#include "system/paths.h"
 
 // The program's texts, paths included, are UTF-8; the platform's file calls take them as they
 // are, whatever the system's own code page (on Windows, the "W" calls do).
