@@ -1,10 +1,23 @@
 #include "window_logic/form_panels.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "window_logic/flash_form_table.h"
 
 namespace kl720::form {
+
+namespace {
+
+// A sector outside the flash is a fault of the run, reported as any failure that ends it.
+void checkSector(int sector) {
+    if (sector < 0 || sector >= kSectorCount) {
+        throw std::out_of_range("no sector " + std::to_string(sector));
+    }
+}
+
+}  // namespace
 
 void FormRunPanel::showBootStatus(std::string_view text, Colour background) {
     thread_.post("Lb_etat_boot", Painting::EveryState, ControlChange::statusOf(text, background));
@@ -32,17 +45,13 @@ void FormFlashPanel::showAddress(std::string_view text) {
 }
 
 void FormFlashPanel::showSectorState(int sector, std::string_view text, Colour background) {
-    if (sector < 0 || sector >= kSectorCount) {
-        return;
-    }
+    checkSector(sector);
     thread().post(sectorStateName(sector), Painting::EveryState,
                   ControlChange::statusOf(text, background));
 }
 
 void FormFlashPanel::showRowColour(int sector, Colour background) {
-    if (sector < 0 || sector >= kSectorCount) {
-        return;
-    }
+    checkSector(sector);
     thread().post(roleCaptionName(sector), Painting::Newest,
                   ControlChange::backgroundOf(background));
 }
