@@ -4,7 +4,7 @@
 
 namespace kl720::gui {
 
-std::optional<std::string> chooseFile(QWidget* parent, const FileChoice& choice,
+std::optional<std::string> chooseFile(QWidget* parent, const form::FileChoice& choice,
                                       const std::string& currentPath) {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
@@ -12,8 +12,8 @@ std::optional<std::string> chooseFile(QWidget* parent, const FileChoice& choice,
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // AnyFile: a new backup file is named by typing a name that does not exist yet.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(choice.defaultExtension);
-    dialog.setNameFilter(choice.filter);
+    dialog.setDefaultSuffix(QString::fromStdString(choice.defaultExtension));
+    dialog.setNameFilter(QString::fromStdString(choice.filter));
     dialog.setDirectory(QString::fromStdString(initialDialogFolder(currentPath)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -94,8 +94,7 @@ std::string QtFormWindow::selectorText(std::string_view control) const {
 
 std::optional<std::string> QtFormWindow::chooseFile(const form::FileChoice& choice,
                                                     const std::string& currentPath) {
-    return gui::chooseFile(this, {qtText(choice.filter), qtText(choice.defaultExtension)},
-                           currentPath);
+    return gui::chooseFile(this, choice, currentPath);
 }
 
 void QtFormWindow::closeEvent(QCloseEvent* event) {
