@@ -27,11 +27,28 @@ int openForReading(const std::string& path);
 // A file created, or emptied, for writing, or -1. `permissions` are the POSIX mode bits of a new
 // file; on Windows a new file takes its access from its folder.
 int openForWriting(const std::string& path, unsigned permissions);
-// An existing file opened so that every write lands at its end, or -1.
+// A file opened for reading and for writes that all land at its end, made empty when it is not
+// there, or -1. The open never waits, whatever the path names (a FIFO without a reader, a
+// device): what is opened may be no ordinary file, which openFileFacts tells.
 int openForAppending(const std::string& path);
-// Writes all of `bytes` at the end of a file from openForAppending, in one piece that no other
-// program's append splits or overwrites. False, with errno set, when it cannot.
-bool appendInOnePiece(int fd, const void* bytes, std::size_t size);
+// Writes all of `bytes` at the end of a file from openForAppending; a write cut short goes on
+// with the rest. False, with errno set, when it cannot: part of the bytes may then be written.
+bool appendAll(int fd, const void* bytes, std::size_t size);
+// What an open file is: an ordinary file (no folder, FIFO or device), and its size.
+struct OpenFileFacts {
+    bool ordinary = false;
+    std::uint64_t size = 0;
+};
+std::optional<OpenFileFacts> openFileFacts(int fd);
+// The bytes read at `offset` of a file from openForAppending, or -1.
+std::ptrdiff_t readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+// Cuts the file back to `size` bytes.
+bool truncateFile(int fd, std::uint64_t size);
+// Waits until this descriptor alone holds the lock on the whole file, against every other
+// descriptor that takes it, in this program or another, then holds it until unlockFile or its
+// close. On POSIX it keeps away the others' locks alone; on Windows their reads and writes too.
+bool lockWholeFile(int fd);
+bool unlockFile(int fd);
 // The bytes read or written, or -1; a call cut short by a signal fails with EINTR.
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size);
 std::ptrdiff_t writeSome(int fd, const void* bytes, std::size_t size);
@@ -43,9 +60,6 @@ bool copyPermissions(const std::string& model, int fd);
 // Puts `fresh` in the place of `target` in one step, `target` there or not.
 bool replaceFile(const std::string& fresh, const std::string& target);
 bool removeFile(const std::string& path);
-// Puts `fresh` in the place of `target` in one step, unless `target` is there: then it fails with
-// EEXIST and leaves both files as they were.
-bool placeUnlessPresent(const std::string& fresh, const std::string& target);
 
 // True when the file exists and carries the mark that refuses every write to it: no write bit at
 // all on POSIX, the read-only attribute on Windows.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,24 +33,67 @@ int openForWriting(const std::string& path, unsigned permissions) {
 }
 
 int openForAppending(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO without a reader, or a device, would otherwise wait. It changes
+    // nothing for an ordinary file. O_NOCTTY: a terminal named here does not become the program's.
+    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  static_cast<mode_t>(0666));
 }
 
-bool appendInOnePiece(int fd, const void* bytes, std::size_t size) {
-    // A file opened for appending takes each write whole at its end.
+bool appendAll(int fd, const void* bytes, std::size_t size) {
+    // A file opened with O_APPEND takes each write at its end.
     const auto* next = static_cast<const char*>(bytes);
     while (size > 0) {
         const ssize_t written = ::write(fd, next, size);
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
+        if (written < 0) {
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
             return false;
         }
         next += written;
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+std::optional<OpenFileFacts> openFileFacts(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return std::nullopt;
+    }
+    return OpenFileFacts{S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
+}
+
+std::ptrdiff_t readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+    return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+
+bool truncateFile(int fd, std::uint64_t size) {
+    while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool lockWholeFile(int fd) {
+    // flock() and not fcntl(): its lock belongs to the open file, so that two threads of one
+    // program, each with its own open, take turns as two programs do.
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool unlockFile(int fd) {
+    return ::flock(fd, LOCK_UN) == 0;
 }
 
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size) {
@@ -83,15 +127,6 @@ bool replaceFile(const std::string& fresh, const std::string& target) {
 
 bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
-}
-
-bool placeUnlessPresent(const std::string& fresh, const std::string& target) {
-    // A hard link is made only where no entry of that name exists, in one step.
-    if (::link(fresh.c_str(), target.c_str()) != 0) {
-        return false;
-    }
-    ::unlink(fresh.c_str());
-    return true;
 }
 
 bool carriesReadOnlyMark(const std::string& path) {

@@ -119,16 +119,18 @@ int openForWriting(const std::string& path, unsigned permissions) {
 }
 
 int openForAppending(const std::string& path) {
-    // A handle with the right to append and no right to write elsewhere writes at the file's end
-    // at every write; the right to read lets it hold the lock of appendInOnePiece.
-    const HANDLE handle = ::CreateFileW(wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+    // The right to write anywhere, not only to append, lets truncateFile cut the file back;
+    // appendAll writes at the end all the same. The right to read lets readAt read it and the
+    // handle hold lockWholeFile's lock. A pipe's name without a pipe fails at once, and a device
+    // is opened as it is, for openFileFacts to tell.
+    const HANDLE handle = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errnoFor(::GetLastError());
         return -1;
     }
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
     if (fd < 0) {
         ::CloseHandle(handle);
         errno = EMFILE;
@@ -136,36 +138,126 @@ int openForAppending(const std::string& path) {
     return fd;
 }
 
-bool appendInOnePiece(int fd, const void* bytes, std::size_t size) {
-    // Appends from two handles may land on the same offset where the file system does not make
-    // them one step (under Wine, say): the writers take turns on a lock far past any end of file.
+bool appendAll(int fd, const void* bytes, std::size_t size) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE) {
         errno = EBADF;
         return false;
     }
-    OVERLAPPED turn{};
-    turn.Offset = 0xFFFFFFFFu;
-    turn.OffsetHigh = 0x7FFFFFFFu;
-    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn)) {
-        errno = errnoFor(::GetLastError());
-        return false;
-    }
     const auto* next = static_cast<const char*>(bytes);
-    bool whole = true;
     while (size > 0) {
+        // Both offsets all ones: at the file's end as it is at this write.
+        OVERLAPPED atEnd{};
+        atEnd.Offset = 0xFFFFFFFFu;
+        atEnd.OffsetHigh = 0xFFFFFFFFu;
         DWORD written = 0;
         const DWORD piece = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
-        if (!::WriteFile(handle, next, piece, &written, nullptr) || written == 0) {
+        if (!::WriteFile(handle, next, piece, &written, &atEnd)) {
             errno = errnoFor(::GetLastError());
-            whole = false;
-            break;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
         }
         next += written;
         size -= written;
     }
-    ::UnlockFileEx(handle, 0, 1, 0, &turn);
-    return whole;
+    return true;
+}
+
+std::optional<OpenFileFacts> openFileFacts(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return std::nullopt;
+    }
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        return OpenFileFacts{};  // a pipe, a console, a device such as NUL
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        errno = errnoFor(::GetLastError());
+        return std::nullopt;
+    }
+    const bool ordinary = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return OpenFileFacts{ordinary, size};
+}
+
+std::ptrdiff_t readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    const DWORD piece = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
+    if (!::ReadFile(handle, buffer, piece, &read, &at)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) {
+            return 0;
+        }
+        errno = errnoFor(error);
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(read);
+}
+
+bool truncateFile(int fd, std::uint64_t size) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return false;
+    }
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
+        errno = errnoFor(::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The whole file: every offset there can be, the lock of earlier versions' appends (one byte far
+// past any end of file) included, so that those and these take turns.
+constexpr DWORD kWholeLow = 0xFFFFFFFFu;
+constexpr DWORD kWholeHigh = 0xFFFFFFFFu;
+
+}  // namespace
+
+bool lockWholeFile(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return false;
+    }
+    OVERLAPPED from{};  // offset 0
+    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, kWholeLow, kWholeHigh, &from)) {
+        errno = errnoFor(::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool unlockFile(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return false;
+    }
+    OVERLAPPED from{};
+    if (!::UnlockFileEx(handle, 0, kWholeLow, kWholeHigh, &from)) {
+        errno = errnoFor(::GetLastError());
+        return false;
+    }
+    return true;
 }
 
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size) {
@@ -205,16 +297,6 @@ bool replaceFile(const std::string& fresh, const std::string& target) {
 
 bool removeFile(const std::string& path) {
     return ::_wunlink(wide(path).c_str()) == 0;
-}
-
-bool placeUnlessPresent(const std::string& fresh, const std::string& target) {
-    // Without the replace flag the move refuses a target that exists.
-    if (::MoveFileExW(wide(fresh).c_str(), wide(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
-    const DWORD error = ::GetLastError();
-    errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : errnoFor(error);
-    return false;
 }
 
 bool carriesReadOnlyMark(const std::string& path) {

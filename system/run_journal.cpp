@@ -1,6 +1,5 @@
 #include "system/run_journal.h"
 
-#include <atomic>
 #include <cerrno>
 
 #include "system/file_platform.h"
@@ -10,63 +9,128 @@ namespace kl720 {
 
 namespace {
 
-// Writes all of `text`; a write cut short goes on with the rest. Returns false with errno set.
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const std::ptrdiff_t written = platform::writeSome(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0u) == 0x80u;
+}
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0 when none starts
+// there; `invalidLength` is then the length of the longest start of one (at least 1), which one
+// U+FFFD stands for, as Unicode recommends.
+std::size_t characterLength(std::string_view text, std::size_t& invalidLength) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    invalidLength = 1;
+    if (lead < 0x80u) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char secondLow = 0x80u;  // the range the second byte must be in
+    unsigned char secondHigh = 0xBFu;
+    if (lead >= 0xC2u && lead <= 0xDFu) {
+        length = 2;
+    } else if (lead >= 0xE0u && lead <= 0xEFu) {
+        length = 3;
+        secondLow = lead == 0xE0u ? 0xA0u : 0x80u;   // no overlong form
+        secondHigh = lead == 0xEDu ? 0x9Fu : 0xBFu;  // no surrogate
+    } else if (lead >= 0xF0u && lead <= 0xF4u) {
+        length = 4;
+        secondLow = lead == 0xF0u ? 0x90u : 0x80u;   // no overlong form
+        secondHigh = lead == 0xF4u ? 0x8Fu : 0xBFu;  // nothing past U+10FFFF
+    } else {
+        return 0;  // a continuation byte alone, C0, C1 or F5 to FF
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= text.size()) {
+            return 0;
         }
-        text.remove_prefix(static_cast<std::size_t>(written));
+        const unsigned char next = byte(i);
+        const bool fits = i == 1 ? next >= secondLow && next <= secondHigh : isContinuation(next);
+        if (!fits) {
+            return 0;
+        }
+        invalidLength = i + 1;
     }
-    return true;
+    return length;
 }
 
-// A name beside the journal that no other writer uses, in this process or another.
-std::string freshNameBeside(const std::string& path) {
-    static std::atomic<unsigned> made{0};
-    return path + "." + std::to_string(platform::processId()) + "-" + std::to_string(made++) +
-           ".tmp";
+// `text` with every sequence that is not UTF-8 as U+FFFD.
+std::string validUtf8(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t invalidLength = 1;
+        const std::size_t length = characterLength(text, invalidLength);
+        if (length > 0) {
+            valid.append(text.substr(0, length));
+            text.remove_prefix(length);
+        } else {
+            valid.append(kReplacementCharacter);
+            text.remove_prefix(invalidLength);
+        }
+    }
+    return valid;
 }
 
-// Makes the journal with its header line. The header is written under a name of its own first
-// and put in place only where no journal is yet, so that a program appending meanwhile never
-// sees a journal without its header, and two programs making it at once leave one header.
-std::optional<std::string> createJournal(const std::string& path) {
-    const std::string fresh = freshNameBeside(path);
-    const int fd = platform::openForWriting(fresh, 0666);
-    if (fd < 0) {
-        return systemErrorText(errno);
+// A spreadsheet takes a cell that starts with one of these for a formula.
+bool looksLikeAFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// What goes before the entry's line: the byte-order mark and the header in a journal still
+// empty, a line end after a last line that has none, or nothing.
+std::optional<std::string> linePrefix(int fd, std::uint64_t size) {
+    if (size == 0) {
+        return std::string(kJournalByteOrderMark) + std::string(kJournalHeader) + "\n";
     }
-    const std::string header = std::string(kJournalHeader) + "\n";
-    bool written = writeAll(fd, header);
-    int problem = errno;
-    if (!platform::closeFile(fd) && written) {
-        written = false;
-        problem = errno;
-    }
-    if (written && (platform::placeUnlessPresent(fresh, path) || errno == EEXIST)) {
-        platform::removeFile(fresh);  // still there when another writer made the journal first
+    char last = '\0';
+    std::ptrdiff_t read = 0;
+    do {
+        read = platform::readAt(fd, &last, 1, size - 1);
+    } while (read < 0 && errno == EINTR);
+    if (read != 1) {
         return std::nullopt;
     }
-    if (written) {
-        problem = errno;
+    return std::string(last == '\n' ? "" : "\n");
+}
+
+// Appends the line to the open journal under its lock. Returns the cause when it cannot.
+std::optional<std::string> appendLocked(int fd, const std::string& line) {
+    const auto facts = platform::openFileFacts(fd);
+    if (!facts) {
+        return systemErrorText(errno);
     }
-    platform::removeFile(fresh);
-    return systemErrorText(problem);
+    if (!facts->ordinary) {
+        return std::string(kNotAnOrdinaryFile);
+    }
+    const auto prefix = linePrefix(fd, facts->size);
+    if (!prefix) {
+        return systemErrorText(errno);
+    }
+    const std::string text = *prefix + line;
+    if (!platform::appendAll(fd, text.data(), text.size())) {
+        const int problem = errno;
+        // No half line for the next run's line to join.
+        platform::truncateFile(fd, facts->size);
+        return systemErrorText(problem);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::string csvField(std::string_view text) {
-    if (text.find_first_of(";\"\r\n") == std::string_view::npos) {
-        return std::string(text);
+    std::string field = validUtf8(text);
+    if (looksLikeAFormula(field)) {
+        field.insert(0, 1, '\'');
+    }
+    if (field.find_first_of(";\"\r\n") == std::string::npos) {
+        return field;
     }
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : field) {
         quoted.push_back(c);
         if (c == '"') {
             quoted.push_back('"');
@@ -95,26 +159,23 @@ std::string journalLine(const JournalEntry& entry) {
 }
 
 std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry) {
-    int fd = platform::openForAppending(path);
-    if (fd < 0 && errno == ENOENT) {
-        if (auto problem = createJournal(path)) {
-            return problem;
-        }
-        fd = platform::openForAppending(path);
-    }
+    const std::string line = journalLine(entry);
+    const int fd = platform::openForAppending(path);
     if (fd < 0) {
         return systemErrorText(errno);
     }
-    const std::string line = journalLine(entry);
-    const bool written = platform::appendInOnePiece(fd, line.data(), line.size());
-    const int writeProblem = errno;
-    if (!platform::closeFile(fd) && written) {
-        return systemErrorText(errno);
+    // The lock makes the checks and the write one step against every other writer: one header,
+    // lines that never mix. Where the file system keeps no locks, the line still goes in one
+    // appending write.
+    const bool locked = platform::lockWholeFile(fd);
+    auto problem = appendLocked(fd, line);
+    if (locked) {
+        platform::unlockFile(fd);
     }
-    if (!written) {
-        return systemErrorText(writeProblem);
+    if (!platform::closeFile(fd) && !problem) {
+        problem = systemErrorText(errno);
     }
-    return std::nullopt;
+    return problem;
 }
 
 }  // namespace kl720

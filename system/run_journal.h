@@ -11,6 +11,13 @@ namespace kl720 {
 inline constexpr std::string_view kJournalHeader =
     "debut;duree_ms;programme;operation;port;vitesse;fichier;sha256;secteurs;resultat";
 
+// What a new journal starts with, before its header: the UTF-8 byte-order mark, by which a
+// spreadsheet on Windows reads the accents right.
+inline constexpr std::string_view kJournalByteOrderMark = "\xEF\xBB\xBF";
+
+// The cause given for a journal that is a folder, a FIFO or a device.
+inline constexpr std::string_view kNotAnOrdinaryFile = "n'est pas un fichier ordinaire";
+
 // One run as the journal keeps it; every field is text as it goes into the file.
 struct JournalEntry {
     std::string start;  // local time with its UTC offset, ISO 8601
@@ -25,16 +32,21 @@ struct JournalEntry {
     std::string result;     // ok, the failure text the operator saw, non or interrompu
 };
 
-// A field as CSV writes it: quoted, its quotes doubled, when it holds ';', '"' or a line end.
+// A field as CSV writes it, as a spreadsheet shows it: every byte sequence that is not UTF-8 as
+// U+FFFD; an apostrophe first when it starts as a formula does ('=', '+', '-', '@', a tab or a
+// carriage return), which the spreadsheet shows as text; quoted, its quotes doubled, when it holds
+// ';', '"' or a line end.
 std::string csvField(std::string_view text);
 
 // The entry as one line of the journal, with its line end.
 std::string journalLine(const JournalEntry& entry);
 
-// Appends the entry's line to the journal at `path` in one write, so that the lines of two
-// programs sharing the folder never mix; a journal that is not there yet is made with its
-// header line first. Returns the cause, in the system's words, when the journal cannot be
-// written.
+// Appends the entry's line to the journal at `path` in one write, under a lock on the whole file,
+// so that the lines of two programs sharing the folder never mix. A journal that is not there
+// yet, or empty, gets the byte-order mark and the header line first; one whose last line has no
+// line end gets one before. A write that fails leaves the journal as it was. Never waits for
+// anything but another writer's lock, and writes only to an ordinary file. Returns the cause, in
+// the system's words or kNotAnOrdinaryFile, when the journal cannot be written.
 std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry);
 
 }  // namespace kl720

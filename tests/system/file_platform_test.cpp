@@ -53,6 +53,60 @@ TEST(FilePlatform, TakesAccentedNamesAsUtf8InEveryCall) {
     EXPECT_FALSE(fs::exists(asSystemNames(renamed)));
 }
 
+// The calls the run journal makes: a journal made where none is, written at its end, read back,
+// cut back, and locked in turn by two descriptors.
+TEST(FilePlatform, AppendsReadsBackCutsBackAndLocksAFileOpenedForAppending) {
+    TempFolder folder;
+    const std::string journal = joinPath(folder.path(), "Journal été.csv");
+    const int fd = platform::openForAppending(journal);
+    ASSERT_GE(fd, 0) << "made where none is";
+    auto facts = platform::openFileFacts(fd);
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_TRUE(facts->ordinary);
+    EXPECT_EQ(facts->size, 0u);
+
+    ASSERT_TRUE(platform::lockWholeFile(fd));
+    ASSERT_TRUE(platform::appendAll(fd, "abc\n", 4));
+    ASSERT_TRUE(platform::appendAll(fd, "de", 2));
+    char last = '\0';
+    EXPECT_EQ(platform::readAt(fd, &last, 1, 5), 1);
+    EXPECT_EQ(last, 'e');
+    EXPECT_EQ(platform::readAt(fd, &last, 1, 6), 0) << "at the end";
+    ASSERT_TRUE(platform::truncateFile(fd, 4));
+    ASSERT_TRUE(platform::appendAll(fd, "f", 1));
+    EXPECT_EQ(platform::openFileFacts(fd)->size, 5u);
+    ASSERT_TRUE(platform::unlockFile(fd));
+
+    const int other = platform::openForAppending(journal);
+    ASSERT_GE(other, 0);
+    ASSERT_TRUE(platform::lockWholeFile(other)) << "once the first has let it go";
+    ASSERT_TRUE(platform::appendAll(other, "g", 1));
+    ASSERT_TRUE(platform::unlockFile(other));
+    ASSERT_TRUE(platform::closeFile(other));
+    ASSERT_TRUE(platform::closeFile(fd));
+
+    std::FILE* stream = platform::openStreamForReading(journal);
+    ASSERT_NE(stream, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, stream), 6u);
+    std::fclose(stream);
+    EXPECT_EQ(std::string(text, 6), "abc\nfg");
+}
+
+TEST(FilePlatform, TellsADeviceOpenedForAppendingFromAnOrdinaryFile) {
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
+    const int fd = platform::openForAppending(device);
+    ASSERT_GE(fd, 0);
+    const auto facts = platform::openFileFacts(fd);
+    platform::closeFile(fd);
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_FALSE(facts->ordinary);
+}
+
 TEST(FilePlatform, GivesTheCurrentFolderAsUtf8) {
     TempFolder folder;
     const std::string accented = joinPath(folder.path(), "Atelier Sécurité");

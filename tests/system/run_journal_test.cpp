@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -11,6 +14,20 @@
 #include <vector>
 
 #include "doubles/temp_folder.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+// This test program runs as on a file system that has no hard links (FAT, some network shares):
+// every link() fails there as it does on them.
+extern "C" int link(const char* /*existing*/, const char* /*fresh*/) {
+    errno = EPERM;
+    return -1;
+}
+#endif
 
 namespace kl720::test {
 namespace {
@@ -21,6 +38,13 @@ std::string contentsOf(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+void writeText(const std::string& path, const std::string& text) {
+    writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// What a new journal starts with: the byte-order mark, then the header line.
+const std::string kNewJournal = "\xEF\xBB\xBF" + std::string(kJournalHeader) + "\n";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -65,6 +89,52 @@ TEST(CsvField, QuotesOnlyWhatASpreadsheetWouldSplitAndDoublesQuotes) {
     }
 }
 
+// A spreadsheet takes a cell that starts with one of = + - @ (or a tab, a carriage return) for a
+// formula: the field starts with an apostrophe, which shows it as the text it is.
+TEST(CsvField, StartsAFieldThatASpreadsheetWouldTakeForAFormulaWithAnApostrophe) {
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"=2+2", "'=2+2"},
+        {"+33 1 23", "'+33 1 23"},
+        {"-5", "'-5"},
+        {"@SOMME(A1)", "'@SOMME(A1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\rcmd", "\"'\rcmd\""},
+        {"=HYPERLINK(\"x\";\"y\")", "\"'=HYPERLINK(\"\"x\"\";\"\"y\"\")\""},
+        {"a=b-c", "a=b-c"},
+        {"2026-12-16T14:03:07+01:00", "2026-12-16T14:03:07+01:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
+    }
+}
+
+// A file name on Linux may be any bytes; the journal stays UTF-8 whatever the fields hold, each
+// invalid sequence (its longest start that could begin a character) shown as U+FFFD.
+TEST(CsvField, WritesBytesThatAreNoUtf8AsReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string text;
+        std::string field;
+    } cases[] = {
+        {"Étalonnage été €𝄞.sav", "Étalonnage été €𝄞.sav"},
+        {"KL\xFF.h86", "KL" + r + ".h86"},
+        {"\xE9t\xE9", r + "t" + r},  // Latin-1
+        {"fin\xC3", "fin" + r},
+        {"\xE2\x82x", r + "x"},
+        {"\xF0\x9F\x98", r},
+        {"\xC0\xAF", r + r},                  // overlong
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+        {"\x80\xBF", r + r},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
+    }
+}
+
 TEST(JournalLine, HoldsTheTenFieldsInTheHeadersOrder) {
     EXPECT_EQ(journalLine(flashEntry()),
               "2026-12-16T14:03:07+01:00;5321;flashloader;flash;COM1;115200;"
@@ -91,10 +161,28 @@ TEST(AppendToJournal, MakesTheJournalWithItsHeaderThenAddsOneLinePerRun) {
     ASSERT_EQ(appendToJournal(path, backup), std::nullopt);
 
     const std::string text = contentsOf(path);
-    EXPECT_EQ(text,
-              std::string(kJournalHeader) + "\n" + journalLine(flashEntry()) + journalLine(backup));
+    EXPECT_EQ(text, kNewJournal + journalLine(flashEntry()) + journalLine(backup));
     EXPECT_EQ(linesOf(text).at(0),
-              "debut;duree_ms;programme;operation;port;vitesse;fichier;sha256;secteurs;resultat");
+              "\xEF\xBB\xBF"
+              "debut;duree_ms;programme;operation;port;vitesse;fichier;sha256;secteurs;resultat")
+        << "a byte-order mark, for a spreadsheet on Windows to read the accents as UTF-8";
+}
+
+TEST(AppendToJournal, GivesAnEmptyJournalItsHeaderFirst) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    writeText(path, "");
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    EXPECT_EQ(contentsOf(path), kNewJournal + journalLine(flashEntry()));
+}
+
+TEST(AppendToJournal, StartsItsLineOnALineOfItsOwnAfterAJournalWithoutItsLastLineEnd) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    const std::string earlier = std::string(kJournalHeader) + "\nearlier;line";
+    writeText(path, earlier);
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    EXPECT_EQ(contentsOf(path), earlier + "\n" + journalLine(flashEntry()));
 }
 
 TEST(AppendToJournal, KeepsWhatAnEarlierJournalHolds) {
@@ -135,7 +223,7 @@ TEST(AppendToJournal, TwoWritersAtOnceLeaveOneHeaderAndWholeLines) {
     EXPECT_TRUE(problems.empty()) << problems.front();
     const std::vector<std::string> lines = linesOf(contentsOf(path));
     ASSERT_EQ(lines.size(), 1u + 2 * kLinesEach);
-    EXPECT_EQ(lines[0], kJournalHeader);
+    EXPECT_EQ(lines[0] + "\n", kNewJournal);
     int flashLines = 0;
     int backupLines = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -168,6 +256,51 @@ TEST(AppendToJournal, ASpotWhereNoJournalCanBeWrittenGivesTheCauseAndLeavesNothi
     }
     EXPECT_EQ(left, std::vector<std::string>{"Journal_KL720.csv"}) << "no file of its own left";
 }
+
+#ifndef _WIN32
+
+// A disk that fills up in the middle of the line's write: the file size limit cuts the write
+// short, as a full disk does.
+TEST(AppendToJournal, AWriteCutShortLeavesTheJournalAsItWas) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    const std::string earlier = kNewJournal + journalLine(flashEntry());
+    writeText(path, earlier);
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = earlier.size() + 20;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const auto problem = appendToJournal(path, flashEntry());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(problem.has_value());
+    EXPECT_EQ(contentsOf(path), earlier) << "no half line left";
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    EXPECT_EQ(contentsOf(path), earlier + journalLine(flashEntry()));
+}
+
+// A FIFO named as the journal: the run ends at once, with the cause.
+TEST(AppendToJournal, RefusesAJournalThatIsNoOrdinaryFileWithoutWaiting) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto appended =
+        std::async(std::launch::async, [&] { return appendToJournal(path, flashEntry()); });
+    if (appended.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A reader at the other end lets the writer go.
+        std::ifstream reader(path, std::ios::binary);
+        appended.wait();
+        FAIL() << "the append waited for a reader of the FIFO";
+    }
+    EXPECT_EQ(appended.get(), "n'est pas un fichier ordinaire");
+    EXPECT_EQ(appendToJournal("/dev/null", flashEntry()), "n'est pas un fichier ordinaire");
+}
+
+#endif
 
 }  // namespace
 }  // namespace kl720::test
