@@ -15,7 +15,8 @@ inline constexpr std::string_view kJournalHeader =
 // spreadsheet on Windows reads the accents right.
 inline constexpr std::string_view kJournalByteOrderMark = "\xEF\xBB\xBF";
 
-// The cause given for a journal that is a folder, a FIFO or a device.
+// The cause given for a journal that opens but is no ordinary file: a FIFO, a device. A folder
+// does not open for writing; its cause is the system's.
 inline constexpr std::string_view kNotAnOrdinaryFile = "n'est pas un fichier ordinaire";
 
 // One run as the journal keeps it; every field is text as it goes into the file.
