@@ -15,17 +15,17 @@ constexpr std::uint32_t kEchoLimitMs = 5000;
 constexpr std::uint32_t kByteLimitMs = 1000;
 constexpr std::string_view kCommunicationCaption = "Défaut de communication";
 
-void backUp(TransferRun& run) {
+std::optional<std::string> backUp(TransferRun& run) {
     run.port.writeByte(kBackupCommand);
     const auto echo = run.port.waitReply(run.port.tick(), kEchoLimitMs);
     if (!echo || *echo != kBackupCommand) {
         run.boxes.failure("Sauvegarde non prise en compte", kCommunicationCaption);
-        return;
+        return std::nullopt;
     }
     if (fileExists(run.backupFile) &&
         !run.boxes.question("Voulez-vous le remplacer?", "Fichier de sauvegarde déjà existant!",
                             QuestionIcon::None)) {
-        return;
+        return std::nullopt;
     }
     // Created before the start byte: a file that cannot be written never starts the instrument.
     ImageFileWriter image(run.backupFile);
@@ -44,28 +44,35 @@ void backUp(TransferRun& run) {
             // Every later byte would be judged at the wrong place in its group.
             image.abandon();
             run.boxes.failure("Donnée non reçue", kCommunicationCaption);
-            return;
+            return std::nullopt;
         }
         image.append(*byte);
         run.progress.advanceTransferProgress();
         if (check.take(*byte) == GroupCheck::Verdict::ChecksumDiffers) {
             image.abandon();
             run.boxes.failure("Checksum incorrecte", kCommunicationCaption);
-            return;
+            return std::nullopt;
         }
         trace.note(position, *byte);
     }
     // Only a complete image with every group confirmed replaces the previous one.
-    image.commit();
+    std::string digest = image.commit();
     run.panel.showByteCount(byteCountText(kImageDataBytes));
     run.panel.showTransferStatus(" Sauvegarde terminée ", kGrey);
     run.boxes.beep();
+    return digest;
 }
 
 }  // namespace
 
-void runBackup(TransferRun& run) {
-    runWithBackupMonitor(run, [&run] { backUp(run); });
+std::optional<std::string> runBackup(TransferRun& run) {
+    std::optional<std::string> digest;
+    // A backup file that cannot be replaced is known before the instrument is woken, which would
+    // otherwise be left in its monitor.
+    runWithBackupMonitor(
+        run, [&run, &digest] { digest = backUp(run); },
+        [&run] { ImageFileWriter::checkCanReplace(run.backupFile); });
+    return digest;
 }
 
 }  // namespace kl720

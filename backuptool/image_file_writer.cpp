@@ -1,5 +1,6 @@
 #include "backuptool/image_file_writer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,58 @@ std::string whereTheImageLies(const std::string& backupFile) {
     throw fileFailure(ELOOP);
 }
 
+// A backup file's name as long as the file system allows still leaves room beside it for the new
+// file's number and ending.
+constexpr std::size_t kLongestNamePart = 64;
+constexpr std::string_view kPendingEnding = ".new";
+
+bool continuesUtf8Character(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+
+// The image's name, cut where it must be at a character's boundary.
+std::string namePart(const std::filesystem::path& image) {
+    std::string name = platform::programPath(image.filename());
+    if (name.size() <= kLongestNamePart) {
+        return name;
+    }
+    std::size_t cut = kLongestNamePart;
+    while (cut > 0 && continuesUtf8Character(name[cut])) {
+        --cut;
+    }
+    return name.substr(0, cut);
+}
+
+// "KL720.sav.4711-0.new": the process's number and its count of new files make the name its own
+// among every program writing beside the image.
+std::string freshPendingPath(const std::string& imageFile) {
+    static std::atomic<unsigned> made{0};
+    const std::filesystem::path image = platform::systemPath(imageFile);
+    const std::string name = namePart(image) + "." + std::to_string(platform::processId()) + "-" +
+                             std::to_string(made++) + std::string(kPendingEnding);
+    return platform::programPath(image.parent_path() / platform::systemPath(name));
+}
+
+bool isNumberPair(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(text.substr(0, dash)) &&
+           digits(text.substr(dash + 1));
+}
+
+bool isPendingNameOf(std::string_view candidate, std::string_view imageNamePart) {
+    if (candidate.size() <= imageNamePart.size() + 1 + kPendingEnding.size() ||
+        !candidate.starts_with(imageNamePart) || candidate[imageNamePart.size()] != '.' ||
+        !candidate.ends_with(kPendingEnding)) {
+        return false;
+    }
+    candidate.remove_prefix(imageNamePart.size() + 1);
+    candidate.remove_suffix(kPendingEnding.size());
+    return isNumberPair(candidate);
+}
+
 }  // namespace
 
 ImageFileWriter::ImageFileWriter(const std::string& backupFile) {
@@ -41,7 +94,7 @@ ImageFileWriter::ImageFileWriter(const std::string& backupFile) {
         throw fileFailure(ENOENT);
     }
     backupFile_ = whereTheImageLies(backupFile);
-    pendingFile_ = pendingPath(backupFile_);
+    pendingFile_ = freshPendingPath(backupFile_);
     if (markedReadOnly(backupFile_)) {
         throw fileFailure(EACCES);
     }
@@ -65,6 +118,7 @@ void ImageFileWriter::append(std::uint8_t byte) {
     while (true) {
         const std::ptrdiff_t n = platform::writeSome(fd_, &byte, 1);
         if (n == 1) {
+            written_.add(&byte, 1);
             return;
         }
         if (n < 0 && errno == EINTR) {
@@ -74,7 +128,7 @@ void ImageFileWriter::append(std::uint8_t byte) {
     }
 }
 
-void ImageFileWriter::commit() {
+std::string ImageFileWriter::commit() {
     if (!platform::flushToDisk(fd_)) {
         fail(errno);
     }
@@ -89,6 +143,7 @@ void ImageFileWriter::commit() {
     // Unmarked only once in place: a signal just before would find nothing to remove.
     platform::unmarkForRemovalOnTermination();
     pendingFile_.clear();
+    return written_.hexDigest();
 }
 
 void ImageFileWriter::abandon() {
@@ -101,6 +156,43 @@ void ImageFileWriter::abandon() {
         platform::unmarkForRemovalOnTermination();
         pendingFile_.clear();
     }
+}
+
+void ImageFileWriter::checkCanReplace(const std::string& backupFile) {
+    if (backupFile.empty()) {
+        throw fileFailure(ENOENT);
+    }
+    const std::string image = whereTheImageLies(backupFile);
+    std::error_code error;
+    if (std::filesystem::is_directory(platform::systemPath(image), error)) {
+        throw fileFailure(EISDIR);
+    }
+    if (markedReadOnly(image)) {
+        throw fileFailure(EACCES);
+    }
+    const std::string probe = freshPendingPath(image);
+    const int fd = platform::openForWriting(probe, 0600);
+    if (fd < 0) {
+        throw fileFailure(errno);
+    }
+    platform::closeFile(fd);
+    platform::removeFile(probe);
+}
+
+std::vector<std::string> ImageFileWriter::pendingFilesBeside(const std::string& backupFile) {
+    namespace fs = std::filesystem;
+    const fs::path image = platform::systemPath(backupFile);
+    const std::string imageNamePart = namePart(image);
+    const fs::path folder = image.has_parent_path() ? image.parent_path() : fs::path(".");
+    std::vector<std::string> pending;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = platform::programPath(entry.path().filename());
+        if (isPendingNameOf(name, imageNamePart)) {
+            pending.push_back(platform::programPath(image.parent_path() / entry.path().filename()));
+        }
+    }
+    return pending;
 }
 
 void ImageFileWriter::fail(int errorCode) {

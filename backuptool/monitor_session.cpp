@@ -7,11 +7,15 @@
 
 namespace kl720 {
 
-void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchange) {
+void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchange,
+                          const std::function<void()>& checkFirst) {
     run.panel.setPortSelectorEnabled(false);
     run.panel.setSpeedSelectorEnabled(false);
     try {
         resetTransferDisplay(run.panel, run.progress);
+        if (checkFirst) {
+            checkFirst();
+        }
         if (monitorCanBeSent(run.stage3File, run.boxes) &&
             bringUpLoader(run.port, run.panel, run.boxes,
                           stage2ImageFor(kBackupToolProfile.stage2)) &&

@@ -6,10 +6,12 @@
 
 namespace kl720 {
 
-// The steps around both exchanges: the selectors disabled, the display reset, the loader brought
-// up and the backup monitor loaded; then the exchange; then, on every path, the port selector
-// and the speed selector enabled again. A file failure from any step is shown in the standard
-// error report and ends the run the same way. The port stays open.
-void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchange);
+// The steps around both exchanges: the selectors disabled, the display reset, `checkFirst` (what
+// can be known of the files before the instrument is woken), the loader brought up and the backup
+// monitor loaded; then the exchange; then, on every path, the port selector and the speed selector
+// enabled again. A file failure from any step is shown in the standard error report and ends the
+// run the same way. The port stays open.
+void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchange,
+                          const std::function<void()>& checkFirst = {});
 
 }  // namespace kl720

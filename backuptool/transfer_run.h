@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "backuptool/transfer_panel.h"
@@ -21,8 +22,9 @@ struct TransferRun {
 };
 
 // Saves the instrument's 8192 data bytes with their group checksums into the backup file. A
-// failed backup leaves the previous image as it was.
-void runBackup(TransferRun& run);
+// failed backup leaves the previous image as it was. Returns the SHA-256 of the image this run
+// put in place, none when it put none there.
+std::optional<std::string> runBackup(TransferRun& run);
 
 // Writes the backup file back into the instrument, group by group, each confirmed by the
 // instrument's checksum. An incomplete or altered image is refused before any data is sent.

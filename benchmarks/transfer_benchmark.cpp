@@ -100,7 +100,11 @@ bool timeRun(const std::string& folder, bool backup, Timing& timing) {
     kl720::TransferRun run{port, panel, boxes, progress, stage3File, backupFile};
 
     const kl720::bench::CostMeter meter;
-    backup ? kl720::runBackup(run) : kl720::runRestore(run);
+    if (backup) {
+        kl720::runBackup(run);
+    } else {
+        kl720::runRestore(run);
+    }
     timing.run = meter.cost();
     timing.exchangeMs = milliseconds(Clock::now() - panel.monitorLoaded);
     timing.commandEchoMs = port.roundTrip() ? milliseconds(*port.roundTrip()) : 0;

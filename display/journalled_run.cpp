@@ -21,7 +21,8 @@ std::string operationName(JournalledOperation operation) {
 
 }  // namespace
 
-JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, MessageBoxes& shown)
+JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, MessageBoxes& shown,
+                             bool digestFile)
     : journalPath_(std::move(journalPath)),
       operation_(identity.operation),
       recorder_(shown),
@@ -32,7 +33,7 @@ JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, Mess
     entry_.port = std::move(identity.port);
     entry_.speed = std::move(identity.speed);
     entry_.file = std::move(identity.file);
-    if (operation_ != JournalledOperation::Backup) {
+    if (digestFile && operation_ != JournalledOperation::Backup) {
         entry_.sha256 = fileSha256(entry_.file).value_or(std::string());
     }
 }
@@ -46,7 +47,7 @@ std::optional<std::string> JournalledRun::finish(std::optional<std::string> resu
     // Only a backup that ended well has made its new image; otherwise the file holds the earlier
     // image, which this run did not write.
     if (operation_ == JournalledOperation::Backup && entry_.result == "ok") {
-        entry_.sha256 = fileSha256(entry_.file).value_or(std::string());
+        entry_.sha256 = writtenImage_.value_or(std::string());
     }
     if (const auto problem = appendToJournal(journalPath_, entry_)) {
         return "journal " + journalPath_ + " non écrit : " + *problem;

@@ -27,17 +27,22 @@ struct RunIdentity {
 class JournalledRun {
   public:
     // At the run's start: its time and, for a flash or a restore, the digest of the file it is
-    // about to send.
-    JournalledRun(std::string journalPath, RunIdentity identity, MessageBoxes& shown);
+    // about to send, unless `digestFile` is false (a file refused before the run, which may be
+    // endless).
+    JournalledRun(std::string journalPath, RunIdentity identity, MessageBoxes& shown,
+                  bool digestFile = true);
 
     MessageBoxes& boxes() { return recorder_; }
     // The selected sectors of a flash, as the run is about to take them.
     void noteSectors(std::string sectors) { entry_.sectors = std::move(sectors); }
+    // The digest of the image a backup put in place, as the run wrote it: the file itself may
+    // already hold another program's image by the time the run ends.
+    void noteWrittenImage(std::optional<std::string> sha256) { writtenImage_ = std::move(sha256); }
 
     // At the run's end, whatever it was: the line appended to the journal, its result the one the
     // boxes kept unless `result` says otherwise (an interruption). A backup's digest is that of
-    // its new image, once the run has made it whole. Returns the line to write on standard error
-    // when the journal cannot be written; the run's own outcome stays as it is.
+    // the new image it noted, once the run has made it whole. Returns the line to write on standard
+    // error when the journal cannot be written; the run's own outcome stays as it is.
     std::optional<std::string> finish(std::optional<std::string> result = std::nullopt);
 
   private:
@@ -45,6 +50,7 @@ class JournalledRun {
     JournalledOperation operation_;
     OutcomeRecorder recorder_;
     JournalEntry entry_;
+    std::optional<std::string> writtenImage_;
     std::chrono::steady_clock::time_point started_;
 };
 

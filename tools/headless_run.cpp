@@ -56,8 +56,13 @@ RunRecord performRun(const RunSetting& setting) {
         const std::string stage3 = setting.folder + "/Sauv_720.h86";
         TransferRun run{setting.port, panel, boxes, progress, stage3, setting.backupFile};
         const bool backup = setting.run == RunKind::Backup;
-        runWithin(setting.bound, describe(setting),
-                  [&run, backup] { backup ? runBackup(run) : runRestore(run); });
+        runWithin(setting.bound, describe(setting), [&run, backup] {
+            if (backup) {
+                runBackup(run);
+            } else {
+                runRestore(run);
+            }
+        });
         record(boxes, panel, setting.port, result);
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();

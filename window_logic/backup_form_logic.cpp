@@ -51,14 +51,14 @@ void BackupFormLogic::Button1Click() {
     startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
         reopenPortFromSelectors(serialPort(), selectors(), journal.boxes());
         TransferRun run = transferRun(journal.boxes());
-        runBackup(run);
+        journal.noteWrittenImage(runBackup(run));
     });
 }
 
 void BackupFormLogic::Fichier1Click() {
     startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
         TransferRun run = transferRun(journal.boxes());
-        runBackup(run);
+        journal.noteWrittenImage(runBackup(run));
     });
 }
 

@@ -39,8 +39,8 @@ TEST_F(LinkedBackupFile, TheNewImageLandsWhereTheLinkLeadsAndTheLinkStays) {
     backUp({0x00, 0xFF, 0x06});
     EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link is still a link";
     EXPECT_EQ(readBytes(target), (std::vector<std::uint8_t>{0x00, 0xFF, 0x06}));
-    EXPECT_FALSE(std::filesystem::exists(target + ".new"));
-    EXPECT_FALSE(std::filesystem::exists(link + ".new"));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(target).empty());
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(link).empty());
 }
 
 TEST_F(LinkedBackupFile, AChainOfLinksIsFollowedToTheEnd) {
@@ -56,10 +56,12 @@ TEST_F(LinkedBackupFile, AnAbandonedImageLeavesTheTargetAsItWas) {
     {
         ImageFileWriter writer(link);
         writer.append(0x99);
-        EXPECT_TRUE(std::filesystem::exists(target + ".new")) << "written beside the target";
+        EXPECT_EQ(ImageFileWriter::pendingFilesBeside(target),
+                  std::vector<std::string>{writer.pendingFile()})
+            << "written beside the target";
     }
     EXPECT_EQ(readBytes(target), (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
-    EXPECT_FALSE(std::filesystem::exists(target + ".new"));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(target).empty());
 }
 
 TEST_F(LinkedBackupFile, ALoopOfLinksIsRefusedWithTheStandardReport) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "doubles/temp_folder.h"
+#include "system/sha256.h"
 #include "system/standard_error.h"
 #include "system/termination_cleanup.h"
 
@@ -22,9 +23,7 @@ class ImageFileWriterTest : public testing::Test {
             writer.append(byte);
         }
     }
-    bool pendingLeft() const {
-        return std::filesystem::exists(ImageFileWriter::pendingPath(backupFile));
-    }
+    bool pendingLeft() const { return !ImageFileWriter::pendingFilesBeside(backupFile).empty(); }
 
     test::TempFolder folder;
     const std::string backupFile = folder.file("KL720.sav");
@@ -38,8 +37,9 @@ TEST_F(ImageFileWriterTest, CommitPutsTheNewImageInPlaceOfThePreviousOne) {
         writeAll(writer, {0x00, 0xFF, 0x06});
         // Until it is committed, the previous image is what the backup file holds.
         EXPECT_EQ(readBytes(backupFile), previous);
-        EXPECT_EQ(readBytes(ImageFileWriter::pendingPath(backupFile)),
-                  (std::vector<std::uint8_t>{0x00, 0xFF, 0x06}));
+        EXPECT_EQ(ImageFileWriter::pendingFilesBeside(backupFile),
+                  std::vector<std::string>{writer.pendingFile()});
+        EXPECT_EQ(readBytes(writer.pendingFile()), (std::vector<std::uint8_t>{0x00, 0xFF, 0x06}));
         writer.commit();
     }
     EXPECT_EQ(readBytes(backupFile), (std::vector<std::uint8_t>{0x00, 0xFF, 0x06}));
@@ -62,26 +62,62 @@ TEST_F(ImageFileWriterTest, AnImageNeverCommittedLeavesThePreviousOneAndNoTrace)
     EXPECT_FALSE(pendingLeft());
 }
 
-// A new file left by a crash, longer than any image, holds nothing that reaches the next one.
+// A new file left by a killed program, longer than any image, holds nothing that reaches the
+// next one, and is not this writer's to remove.
 TEST_F(ImageFileWriterTest, AStaleNewFileFromACrashDoesNotReachTheNextImage) {
     writeBytes(backupFile, previous);
-    writeBytes(ImageFileWriter::pendingPath(backupFile), std::vector<std::uint8_t>(10000, 0xEE));
+    const std::string stale = folder.file("KL720.sav.99999999-0.new");
+    writeBytes(stale, std::vector<std::uint8_t>(10000, 0xEE));
     {
         ImageFileWriter writer(backupFile);
         writeAll(writer, {0x01, 0x02});
         writer.commit();
     }
     EXPECT_EQ(readBytes(backupFile), (std::vector<std::uint8_t>{0x01, 0x02}));
+    EXPECT_EQ(ImageFileWriter::pendingFilesBeside(backupFile), std::vector<std::string>{stale});
+}
+
+// Two backups into one image at once, each from its own instrument: each writes a file of its
+// own, so the image is one instrument's whole, and each knows the digest of what it wrote.
+TEST_F(ImageFileWriterTest, TwoWritersAtOnceNeverMixTheirImages) {
+    const std::vector<std::uint8_t> first(8704, 0x11);
+    std::vector<std::uint8_t> second(8704, 0x22);
+    second.back() = 0x33;
+    ImageFileWriter one(backupFile);
+    ImageFileWriter other(backupFile);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        one.append(first[i]);
+        other.append(second[i]);
+    }
+    const std::string firstDigest = one.commit();
+    EXPECT_EQ(readBytes(backupFile), first);
+    EXPECT_EQ(firstDigest, *fileSha256(backupFile));
+    const std::string secondDigest = other.commit();
+    EXPECT_EQ(readBytes(backupFile), second);
+    EXPECT_EQ(secondDigest, *fileSha256(backupFile));
+    EXPECT_NE(firstDigest, secondDigest);
     EXPECT_FALSE(pendingLeft());
 }
 
+#ifndef _WIN32  // where a whole path is held to 260 characters, no name comes near the longest
+// The longest name a file system takes still leaves room for the new file's name.
+TEST_F(ImageFileWriterTest, ABackupFileWithTheLongestNameIsWritten) {
+    const std::string longest = folder.file(std::string(251, 'k') + ".sav");
+    ImageFileWriter::checkCanReplace(longest);
+    ImageFileWriter writer(longest);
+    writer.append(0x42);
+    writer.commit();
+    EXPECT_EQ(readBytes(longest), std::vector<std::uint8_t>{0x42});
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(longest).empty());
+}
+#endif
+
 // The new file is what a signal must remove while it is being written, and only then.
 TEST_F(ImageFileWriterTest, MarksTheNewFileForRemovalOnTerminationWhileItIsWritten) {
-    const std::string pending = ImageFileWriter::pendingPath(backupFile);
     {
         ImageFileWriter committed(backupFile);
         ASSERT_NE(platform::markedPathNow(), nullptr);
-        EXPECT_EQ(std::string(platform::markedPathNow()), pending);
+        EXPECT_EQ(std::string(platform::markedPathNow()), committed.pendingFile());
         committed.append(1);
         committed.commit();
         EXPECT_EQ(platform::markedPathNow(), nullptr);

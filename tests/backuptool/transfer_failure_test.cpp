@@ -153,7 +153,7 @@ void expectFailure(const FailureCaseOf<FaultType>& c) {
     } else {
         EXPECT_FALSE(std::filesystem::exists(bench.backupFile));
     }
-    EXPECT_FALSE(std::filesystem::exists(ImageFileWriter::pendingPath(bench.backupFile)));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(bench.backupFile).empty());
     EXPECT_EQ(bench.complaints(), std::vector<std::string>{});
     if constexpr (std::is_same_v<Bench, test::ScriptedTransferBench>) {
         if (c.prior == Prior::EmptyMonitorFile || c.prior == Prior::DamagedMonitorFile) {
@@ -193,10 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BackupReplaceCancelled", Run::Backup,
                     {}, Prior::Image, {false},
                     {kReplaceQuestion}, kLoaded, kIdle, kGrey, 0, 1},
+        // known before the loader is woken, which would otherwise be left in the monitor
         FailureCase{"BackupReadOnlyFile", Run::Backup,
-                    {}, Prior::ReadOnlyImage, {true},
-                    {kReplaceQuestion, {"standard error", "Accès au fichier refusé.", ""}},
-                    kLoaded, kIdle, kGrey, 0, 1},
+                    {}, Prior::ReadOnlyImage, {},
+                    {{"standard error", "Accès au fichier refusé.", ""}},
+                    kIdle, kIdle, kGrey, 0, 0},
         FailureCase{"BackupWrongGroupChecksum", Run::Backup,
                     {faultAt(Step::BackupByte, 17 * kFailingGroup + 16).wrong(0x5A)},
                     Prior::Image, {true},

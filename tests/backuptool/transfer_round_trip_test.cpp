@@ -43,7 +43,7 @@ TEST(TransferRoundTrip, BackupSavesTheInstrumentDataAndRestoreBringsItBack) {
         image = readBytes(source.backupFile);
         EXPECT_EQ(image, sampleImage);
         EXPECT_EQ(source.instrument->receivedByMonitor(), (std::vector<std::uint8_t>{0x53, 0x06}));
-        EXPECT_FALSE(std::filesystem::exists(ImageFileWriter::pendingPath(source.backupFile)));
+        EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(source.backupFile).empty());
     }
     ASSERT_EQ(image.size(), kImageBytes);
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "backuptool/image_file_writer.h"
 #include "console/interruptible_port.h"
 #include "tests/console/console_bench.h"
 #include "tests/support/journal_lines.h"
@@ -30,7 +31,8 @@ TEST_P(ConsoleInterrupt, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) {
     child.type("");
     ASSERT_TRUE(child.waitForOutput(" Sauvegarde en cours \n", 20000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(std::filesystem::exists(image + ".new"));  // the new image is being written
+    ASSERT_EQ(ImageFileWriter::pendingFilesBeside(image).size(),
+              1u);  // the new image is being written
 
     child.signal(GetParam());
     const ConsoleResult result = child.finish(5000);
@@ -40,7 +42,7 @@ TEST_P(ConsoleInterrupt, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) {
     EXPECT_EQ(result.err, "");  // the run's own failure text would only tell of the interruption
     EXPECT_EQ(result.out.find(" Sauvegarde terminée "), std::string::npos);
     EXPECT_TRUE(readBytes(image) == earlier);
-    EXPECT_FALSE(std::filesystem::exists(image + ".new"));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(image).empty());
     const auto rows = journalRows(folder.file("Journal_KL720.csv"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at(kJournalResult), "interrompu");

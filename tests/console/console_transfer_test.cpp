@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "backuptool/image_file_writer.h"
 #include "tests/console/console_bench.h"
 
 // `kl720 backup` and `kl720 restore` end to end against the simulator.
@@ -22,7 +23,7 @@ TEST_F(ConsoleTransfer, BackupThenRestoreBringsTheDataBack) {
     EXPECT_EQ(lastLine(backup.out).rfind("kl720 backup: réussi en ", 0), 0u) << backup.out;
     const Bytes saved = readBytes(image);
     EXPECT_TRUE(saved == imageOf(sim::sampleDataBytes()));
-    EXPECT_FALSE(std::filesystem::exists(image + ".new"));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(image).empty());
 
     // The same image into an instrument that holds other data.
     instrument->stop();

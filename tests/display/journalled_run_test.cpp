@@ -111,15 +111,21 @@ TEST_F(JournalledRunTest, WritesWhoWhatWhereAndHowLong) {
     EXPECT_LT(std::stoul(fields[kJournalDuration]), 10000u);
 }
 
-// A backup's digest is its new image's, and only once the run has made it whole; a flash or a
-// restore whose file cannot be read has none.
+// A backup's digest is that of the image it wrote, and only once the run has made it whole: not
+// what the file holds when the run ends, which another program may have replaced meanwhile. A
+// flash or a restore whose file cannot be read has none.
 TEST_F(JournalledRunTest, ABackupDigestsItsNewImageOnlyWhenItEndedWell) {
+    std::string written;
     runJournalled(journal, identity(JournalledOperation::Backup), shown, [&](JournalledRun& run) {
         writeBytes(file, {'n', 'e', 'w'});
+        written = *fileSha256(file);
+        run.noteWrittenImage(written);
+        writeBytes(file, {'o', 't', 'h', 'e', 'r'});  // another program's image, put in place
         run.boxes().beep();
     });
-    EXPECT_EQ(lastLineFields(journal)[kJournalSha], *fileSha256(file));
-    EXPECT_NE(*fileSha256(file), abcDigest);
+    EXPECT_EQ(lastLineFields(journal)[kJournalSha], written);
+    EXPECT_NE(*fileSha256(file), written);
+    EXPECT_NE(written, abcDigest);
 
     runJournalled(journal, identity(JournalledOperation::Backup), shown, [](JournalledRun& run) {
         run.boxes().failure(" Sauvegarde échouée ", "ERREUR");

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "backuptool/image_file_writer.h"
 #include "doubles/temp_folder.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
@@ -87,7 +88,6 @@ TEST_P(WindowProgramEnded, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) 
     TempFolder folder;
     sim::writeSampleFiles(folder.path());
     const std::string image = folder.file("KL720.sav");
-    const std::string pending = image + ".new";
     writeText(folder.file("Port_com.txt"), "1");
     // At 9600 bit/s the 8704 bytes take about ten seconds: the signal comes well inside them.
     writeText(folder.file("Vits_com.txt"), "9600");
@@ -108,12 +108,15 @@ TEST_P(WindowProgramEnded, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) 
     ASSERT_GT(child, 0);
     // The backup is under way once the new image has its first bytes.
     const auto limit = Clock::now() + std::chrono::seconds(30);
-    std::error_code error;
-    while (Clock::now() < limit && !(std::filesystem::exists(pending, error) &&
-                                     std::filesystem::file_size(pending, error) >= 64)) {
+    const auto newImageHasBytes = [&image] {
+        std::error_code error;
+        const std::vector<std::string> pending = ImageFileWriter::pendingFilesBeside(image);
+        return pending.size() == 1 && std::filesystem::file_size(pending[0], error) >= 64;
+    };
+    while (Clock::now() < limit && !newImageHasBytes()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const bool underWay = std::filesystem::exists(pending, error);
+    const bool underWay = newImageHasBytes();
     ::kill(child, GetParam());
     int status = 0;
     const bool ended = waitForEnd(child, std::chrono::seconds(10), status);
@@ -129,7 +132,7 @@ TEST_P(WindowProgramEnded, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) 
     ASSERT_TRUE(ended) << "the program did not end on the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
     EXPECT_TRUE(readBytes(image) == earlier);
-    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(image).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WindowProgramEnded, testing::Values(SIGTERM, SIGINT),

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "backuptool/image_file_writer.h"
 #include "flashloader/sector_map.h"
 #include "tests/console/console_bench.h"
 
@@ -99,7 +100,7 @@ TEST_F(Kl720ExeBench, BackupThenRestoreIntoAChangedInstrumentBringsTheDataBack) 
     EXPECT_EQ(lastLine(backup.out).rfind("kl720 backup: réussi en ", 0), 0u) << backup.out;
     const Bytes saved = readBytes(image);
     EXPECT_TRUE(saved == imageOf(sim::sampleDataBytes()));
-    EXPECT_FALSE(std::filesystem::exists(image + ".new"));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(image).empty());
     instrument->stop();
     EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
 
@@ -122,7 +123,7 @@ TEST_F(Kl720ExeBench, ABackupReplacesAnEarlierImageInOneStep) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(readBytes(image) == imageOf(sim::sampleDataBytes()))
         << "the new image takes the place of the one already there";
-    EXPECT_FALSE(std::filesystem::exists(image + ".new"));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(image).empty());
 }
 
 }  // namespace
