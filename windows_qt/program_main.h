@@ -4,6 +4,7 @@
 #include <QString>
 #include <string_view>
 
+#include "system/standard_streams.h"
 #include "system/termination_cleanup.h"
 #include "windows_qt/qt_message_boxes.h"
 
@@ -24,6 +25,8 @@ inline void prepareProgram(QApplication& application, const QString& title) {
 // operator's boxes, the event loop.
 template <typename Window>
 int runProgram(int argc, char* argv[], std::string_view title) {
+    // Before the toolkit opens its own files: the port must never take a standard stream's number.
+    platform::keepStandardStreamsOpen();
     QApplication application(argc, argv);
     prepareProgram(application, qtText(title));
     QtMessageBoxes boxes(qtText(title));

@@ -4,6 +4,7 @@
 // After windows.h, whose types it uses.
 #include <commctrl.h>
 
+#include "system/standard_streams.h"
 #include "system/termination_cleanup.h"
 #include "windows_win32/form_view_win32.h"
 #include "windows_win32/form_window.h"
@@ -14,6 +15,7 @@ namespace kl720::win32 {
 
 int runFormProgram(const form::FormTable& table, const ProgramProfile& profile,
                    const MakeLogic& makeLogic, int show) {
+    platform::keepStandardStreamsOpen();
     // Ended in the middle of a backup, the program leaves no half-written image behind.
     platform::removeMarkedFileOnTermination();
     INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
