@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <sstream>
 
 #include "console/flash_selection.h"
 #include "line/line_settings.h"
+#include "system/file_platform.h"
 #include "system/working_files.h"
 
 namespace kl720 {
@@ -230,6 +232,33 @@ void takeFlashValues(ConsoleRequest& request, const Command& command, const Type
     }
 }
 
+// Whether two names lead to one file: the same file when both are there, otherwise the same
+// place once links and "..", "." are resolved.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    const fs::path first = platform::systemPath(a);
+    const fs::path second = platform::systemPath(b);
+    std::error_code error;
+    if (fs::equivalent(first, second, error)) {
+        return true;
+    }
+    const fs::path firstPlace = fs::weakly_canonical(fs::absolute(first, error), error);
+    const fs::path secondPlace = fs::weakly_canonical(fs::absolute(second, error), error);
+    return !error && firstPlace == secondPlace;
+}
+
+// A journal that names one of the run's own files would have its line appended to that file.
+void refuseJournalOnRunFiles(const ConsoleRequest& request) {
+    const bool flash = request.command == ConsoleCommand::Flash;
+    if (sameFile(request.journal, request.file)) {
+        throw UsageError("--journal " + request.journal + ": c'est aussi " +
+                         (flash ? "l'application" : "l'image"));
+    }
+    if (sameFile(request.journal, request.monitor)) {
+        throw UsageError("--journal " + request.journal + ": c'est aussi le moniteur");
+    }
+}
+
 ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
                            const SettingDefaults& defaults, const std::string& folder) {
     ConsoleRequest request;
@@ -242,6 +271,7 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     request.quiet = values.quiet;
     request.force = values.force;
     takeLineValues(request, command, values, defaults, folder);
+    refuseJournalOnRunFiles(request);
     if (command.command == ConsoleCommand::Flash) {
         takeFlashValues(request, command, values, defaults);
     }

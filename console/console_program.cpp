@@ -19,6 +19,7 @@
 #include "flashloader/flash_run.h"
 #include "line/line_settings.h"
 #include "system/paths.h"
+#include "system/settings_files.h"
 #include "system/standard_error.h"
 #include "system/working_files.h"
 
@@ -80,18 +81,19 @@ void runFlash(const ConsoleRequest& request, SerialPort& port, Screen& screen,
     runFlashProgramming(run);
 }
 
-void runTransfer(const ConsoleRequest& request, SerialPort& port, Screen& screen,
-                 MessageBoxes& boxes) {
+// A backup's digest of the image it put in place; none otherwise.
+std::optional<std::string> runTransfer(const ConsoleRequest& request, SerialPort& port,
+                                       Screen& screen, MessageBoxes& boxes) {
     const bool backup = request.command == ConsoleCommand::Backup;
     TerminalTransferPanel panel(screen, backup ? "Sauvegarde" : "Restitution");
     ProgressPair progress(panel);
     panel.follow(progress);
     TransferRun run{port, panel, boxes, progress, request.monitor, request.file};
     if (backup) {
-        runBackup(run);
-    } else {
-        runRestore(run);
+        return runBackup(run);
     }
+    runRestore(run);
+    return std::nullopt;
 }
 
 // The last line, with the run's duration, and the exit status it goes with.
@@ -161,58 +163,112 @@ class ConsoleLine {
     std::unique_ptr<InterruptiblePort> port_;
 };
 
-int runRequest(const ConsoleRequest& request, const std::string& folder,
-               const ConsoleStreams& streams, const std::atomic<bool>& interrupted) {
-    const Clock::time_point started = Clock::now();
-    Screen screen(streams.out, streams.err, streams.outputIsTerminal, request.quiet);
-    const std::string name =
-        std::string("kl720 ").append(commandName(request.command)).append(": ");
-    TerminalBoxes boxes(screen, std::string(applicationTitle(request.command)),
-                        questionAnswers(request, streams), streams.in, interrupted);
-    JournalledRun journal(request.journal, journalIdentity(request, folder), boxes);
-    if (request.command == ConsoleCommand::Flash) {
-        journal.noteSectors(sectorListText(selectionFor(request).selected));
-    }
-    // Whatever the end, the journal has its line; one it cannot take is one more line here.
-    const auto journalled = [&](std::optional<std::string> result = std::nullopt) {
-        if (const auto problem = journal.finish(std::move(result))) {
-            screen.report("kl720: " + *problem);
-        }
-    };
-    const auto refused = [&](const std::string& problem) {
-        screen.report(name + problem);
-        journalled(problem);
-        screen.lastLine(name + "refusé, rien n'a été envoyé (" + durationText(started) + ")");
-        return kExitFailure;
-    };
-
-    if (const auto problem = firstInputProblem(request)) {
-        return refused(*problem);
-    }
-
-    ConsoleLine line(request, folder, screen, interrupted);
-    SerialPort& port = line.port();
-    const PortOpening opening = openNamedPort(port, request.port);
-    if (!opening.held) {
-        return refused(portFailureLine(request.port, opening));
-    }
-    configureLine(port, request.speed);
-    screen.line(headerLine(request, port));
-
-    if (!interrupted) {
+// One command's run, from its checks to its last line, with its journal line.
+class ConsoleRun {
+  public:
+    ConsoleRun(const ConsoleRequest& request, const std::string& folder,
+               const ConsoleStreams& streams, const std::atomic<bool>& interrupted)
+        : request_(request),
+          folder_(folder),
+          streams_(streams),
+          interrupted_(interrupted),
+          screen_(streams.out, streams.err, streams.outputIsTerminal, request.quiet),
+          name_(std::string("kl720 ").append(commandName(request.command)).append(": ")),
+          boxes_(screen_, std::string(applicationTitle(request.command)),
+                 questionAnswers(request, streams), streams.in, interrupted),
+          // The files are checked before anything reads them whole: the journal's digest of a
+          // file the checks refuse could take without end.
+          inputProblem_(firstInputProblem(request)),
+          journal_(request.journal, journalIdentity(request, folder), boxes_,
+                   !inputProblem_.has_value()) {
         if (request.command == ConsoleCommand::Flash) {
-            runFlash(request, port, screen, journal.boxes());
-        } else {
-            runTransfer(request, port, screen, journal.boxes());
+            journal_.noteSectors(sectorListText(selectionFor(request).selected));
         }
     }
-    port.close();
-    const RunOutcome outcome = boxes.outcome();
-    // An interruption after the run's last step has changed nothing: the run's outcome stands.
-    const bool stopped = interrupted && outcome != RunOutcome::Completed;
-    journalled(stopped ? std::optional<std::string>("interrompu") : std::nullopt);
-    return closingLine(screen, name, stopped, outcome, durationText(started));
-}
+
+    int run() {
+        if (inputProblem_) {
+            return refused(*inputProblem_);
+        }
+        if (interrupted_) {
+            journalled("interrompu");
+            return closingLine(screen_, name_, true, RunOutcome::Unfinished, duration());
+        }
+        if (imageReplacementRefusedAhead()) {
+            journal_.boxes().question("Voulez-vous le remplacer?",
+                                      "Fichier de sauvegarde déjà existant!", QuestionIcon::None);
+            journalled();
+            return endedBeforeTheLine("abandonné sur réponse non");
+        }
+        return runOnTheLine();
+    }
+
+  private:
+    std::string duration() const { return durationText(started_); }
+
+    // Whatever the end, the journal has its line; one it cannot take is one more line here.
+    void journalled(std::optional<std::string> result = std::nullopt) {
+        if (const auto problem = journal_.finish(std::move(result))) {
+            screen_.report("kl720: " + *problem);
+        }
+    }
+
+    int endedBeforeTheLine(std::string_view how) {
+        screen_.lastLine(name_ + std::string(how) + ", rien n'a été envoyé (" + duration() + ")");
+        return kExitFailure;
+    }
+
+    int refused(const std::string& problem) {
+        screen_.report(name_ + problem);
+        journalled(problem);
+        return endedBeforeTheLine("refusé");
+    }
+
+    // The answer a backup would get to "Voulez-vous le remplacer?" is known before the first byte
+    // when nobody can answer and --force was not given: the run would only leave the instrument
+    // in its monitor.
+    bool imageReplacementRefusedAhead() const {
+        return request_.command == ConsoleCommand::Backup && !request_.force &&
+               !streams_.inputIsTerminal && fileExists(request_.file);
+    }
+
+    int runOnTheLine() {
+        ConsoleLine line(request_, folder_, screen_, interrupted_);
+        SerialPort& port = line.port();
+        const PortOpening opening = openNamedPort(port, request_.port);
+        if (!opening.held) {
+            return refused(portFailureLine(request_.port, opening));
+        }
+        configureLine(port, request_.speed);
+        screen_.line(headerLine(request_, port));
+
+        if (!interrupted_) {
+            if (request_.command == ConsoleCommand::Flash) {
+                runFlash(request_, port, screen_, journal_.boxes());
+            } else {
+                journal_.noteWrittenImage(runTransfer(request_, port, screen_, journal_.boxes()));
+            }
+        }
+        port.close();
+        const RunOutcome outcome = boxes_.outcome();
+        // An interruption after the run's last step has changed nothing: the run's outcome
+        // stands.
+        const bool stopped = interrupted_ && outcome != RunOutcome::Completed;
+        journalled(stopped ? std::optional<std::string>("interrompu") : std::nullopt);
+        return closingLine(screen_, name_, stopped, outcome, duration());
+    }
+
+    const ConsoleRequest& request_;
+    const std::string& folder_;
+    const ConsoleStreams& streams_;
+    const std::atomic<bool>& interrupted_;
+    const Clock::time_point started_ = Clock::now();
+    Screen screen_;
+    const std::string name_;
+    TerminalBoxes boxes_;
+    const std::optional<std::string> inputProblem_;
+    JournalledRun journal_;
+};
 
 }  // namespace
 
@@ -230,7 +286,7 @@ int runConsoleProgram(const std::vector<std::string>& arguments, const ConsoleSt
                 streams.err << outcome.text << '\n' << std::flush;
                 return kExitUsage;
             default:
-                return runRequest(outcome.request, folder, streams, interrupted);
+                return ConsoleRun(outcome.request, folder, streams, interrupted).run();
         }
     } catch (const StandardError& failure) {
         streams.err << "kl720: " << failure.text() << '\n' << std::flush;

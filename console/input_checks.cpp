@@ -5,26 +5,63 @@
 
 #include "backuptool/image_check.h"
 #include "backuptool/image_file_reader.h"
+#include "backuptool/image_file_writer.h"
 #include "link/hex_file_check.h"
 #include "link/record_failure_text.h"
 #include "system/file_platform.h"
-#include "system/settings_files.h"
 #include "system/standard_error.h"
 
 namespace kl720 {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the entry at `path` is when it is there and is not an ordinary file; nothing for an
+// ordinary file, or for a name with no entry, which the reading step reports in its own words.
+std::optional<std::string> notAnOrdinaryFile(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(platform::systemPath(path), error);
+    if (!fs::exists(status) || fs::is_regular_file(status)) {
+        return std::nullopt;
+    }
+    return fs::is_directory(status) ? "est un dossier" : "n'est pas un fichier ordinaire";
+}
+
+std::optional<std::string> tooLarge(const std::string& path, std::uint64_t largest) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(platform::systemPath(path), error);
+    if (error || size <= largest) {
+        return std::nullopt;
+    }
+    return "trop grand (" + std::to_string(size) + " octets, au plus " + std::to_string(largest) +
+           ")";
+}
+
+}  // namespace
+
 std::optional<std::string> hexFileProblem(const std::string& role, const std::string& path) {
+    const std::string named = role + " " + path + ": ";
+    if (auto what = notAnOrdinaryFile(path)) {
+        return named + *what;
+    }
+    if (auto what = tooLarge(path, kLargestHexFile)) {
+        return named + *what;
+    }
     try {
         if (const std::optional<RecordOutcome> fault = checkHexFile(path)) {
-            return role + " " + path + ": " + std::string(recordFailureText(*fault));
+            return named + std::string(recordFailureText(*fault));
         }
     } catch (const StandardError& failure) {
-        return role + " " + path + ": " + failure.text();
+        return named + failure.text();
     }
     return std::nullopt;
 }
 
 std::optional<std::string> checkImageToRestore(const std::string& path) {
+    if (auto what = notAnOrdinaryFile(path)) {
+        return "image " + path + ": " + *what;
+    }
     try {
         ImageFileReader image(path);
         if (!holdsSoundImage(image)) {
@@ -39,7 +76,6 @@ std::optional<std::string> checkImageToRestore(const std::string& path) {
 }
 
 std::optional<std::string> checkImageToWrite(const std::string& path) {
-    namespace fs = std::filesystem;
     const fs::path image = platform::systemPath(path);
     const fs::path folder = image.has_parent_path() ? image.parent_path() : fs::path(".");
     std::error_code error;
@@ -50,12 +86,13 @@ std::optional<std::string> checkImageToWrite(const std::string& path) {
     if (!fs::is_directory(folderStatus)) {
         return "image " + path + ": " + fileFailure(ENOTDIR).text();
     }
-    const fs::file_status imageStatus = fs::status(image, error);
-    if (fs::is_directory(imageStatus)) {
-        return "image " + path + ": " + fileFailure(EISDIR).text();
+    if (auto what = notAnOrdinaryFile(path)) {
+        return "image " + path + ": " + *what;
     }
-    if (fs::exists(imageStatus) && markedReadOnly(path)) {
-        return "image " + path + ": " + fileFailure(EACCES).text();
+    try {
+        ImageFileWriter::checkCanReplace(path);
+    } catch (const StandardError& failure) {
+        return "image " + path + ": " + failure.text();
     }
     return std::nullopt;
 }

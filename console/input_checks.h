@@ -1,23 +1,29 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace kl720 {
 
 // The files a run needs, checked before a byte is sent: each check gives one line naming the
-// file and what is wrong, or nothing when the file can be used.
+// file and what is wrong, or nothing when the file can be used. A name that is not an ordinary
+// file (a folder, a pipe, a device such as /dev/zero) is refused without reading from it, so that
+// no check waits for a writer or reads without end.
 
-// A ".h86" file (monitor or application): readable, and whole by the rules of the runs' own
-// check before their first byte. `role` names it in the line ("moniteur", "application").
+// The largest ".h86" file taken: a whole 1 MiB flash written one data byte a record stays well
+// below it, and a file past it is refused before it is read.
+inline constexpr std::uint64_t kLargestHexFile = 32u * 1024u * 1024u;
+
+// A ".h86" file (monitor or application): an ordinary file no larger than kLargestHexFile,
+// readable, and whole by the rules of the runs' own check before their first byte. `role` names
+// it in the line ("moniteur", "application").
 std::optional<std::string> hexFileProblem(const std::string& role, const std::string& path);
-
-// The image a restore sends: readable, and whole with every group checksum right; otherwise the
-// restore run's own report.
+// The image a restore sends: an ordinary file, readable, and whole with every group checksum
+// right; otherwise the restore run's own report.
 std::optional<std::string> checkImageToRestore(const std::string& path);
-
-// The image a backup writes: its folder exists, and an image already there is a file that is not
-// marked read-only.
+// The image a backup writes: its folder exists and takes a new file beside the image, and an
+// image already there is an ordinary file that is not marked read-only.
 std::optional<std::string> checkImageToWrite(const std::string& path);
 
 }  // namespace kl720

@@ -14,6 +14,13 @@ std::string reportLine(std::string_view caption, std::string_view text) {
     return line;
 }
 
+// The loader answers D5h only once after the instrument is started in it: one left in a monitor by
+// an earlier run stays silent, which the window's text does not tell.
+constexpr std::string_view kSilentLoader = "Initialisation: Caractère D5h non recu";
+constexpr std::string_view kSilentLoaderHint =
+    "Le KL720 ne répond pas dans son chargeur: vérifier le câble et le port, puis le redémarrer "
+    "dans son chargeur (après une course, il reste dans son moniteur).";
+
 }  // namespace
 
 bool meansYes(std::string_view answer) {
@@ -45,6 +52,9 @@ void TerminalBoxes::beep() {
 void TerminalBoxes::failure(std::string_view text, std::string_view caption) {
     failed_ = true;
     reportUnlessInterrupted(reportLine(caption, text));
+    if (text == kSilentLoader) {
+        reportUnlessInterrupted(std::string(kSilentLoaderHint));
+    }
 }
 
 bool TerminalBoxes::question(std::string_view text, std::string_view caption, QuestionIcon) {

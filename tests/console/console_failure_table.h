@@ -1,6 +1,10 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "backuptool/image_file_writer.h"
 #include "simulator/pseudo_terminal.h"
 #include "tests/console/console_bench.h"
 
@@ -52,15 +57,94 @@ inline void earlierImage(ConsoleBench& bench) {
 
 inline void earlierImageIntact(ConsoleBench& bench, const ConsoleResult&) {
     EXPECT_TRUE(readBytes(bench.image) == kEarlierImage);
-    EXPECT_FALSE(std::filesystem::exists(bench.image + ".new"));
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(bench.image).empty());
 }
 
 const std::string kBackupRefused = "kl720 backup: refusé, rien n'a été envoyé";
 const std::string kFlashRefused = "kl720 flash: refusé, rien n'a été envoyé";
 const std::string kRestoreRefused = "kl720 restore: refusé, rien n'a été envoyé";
+const std::string kSilentLoaderLines =
+    "Défaut de communication: Initialisation: Caractère D5h non recu\n"
+    "Le KL720 ne répond pas dans son chargeur: vérifier le câble et le port, puis le redémarrer "
+    "dans son chargeur (après une course, il reste dans son moniteur).\n";
 
 // Where the console program runs.
 enum class ConsoleHost { Linux, Wine };
+
+// Makes `folder` refuse new files, to its owner too: the immutable mark where the system takes it
+// (an administrator passes over write bits), otherwise no write bits.
+inline void markUnwritable(const std::string& folder, bool unwritable) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = unwritable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+    ::chmod(folder.c_str(), unwritable ? 0555 : 0755);
+}
+
+// Names that are no ordinary file, or one past any application's size, refused before anything is
+// read from them whole: none may keep the program waiting or reading without end.
+inline std::vector<FailureCase> unusualFileCases() {
+    return {
+        FailureCase{"ApplicationIsAnEndlessDevice",
+                    {},
+                    Peer::QuietLine,
+                    {"flash", "/dev/zero"},
+                    1,
+                    "kl720 flash: application /dev/zero: n'est pas un fichier ordinaire\n",
+                    kFlashRefused,
+                    {},
+                    {}},
+        FailureCase{"ApplicationPastAnyFlash",
+                    [](ConsoleBench& b) {
+                        std::filesystem::resize_file(b.folder.file("KL760.h86"),
+                                                     32u * 1024u * 1024u + 1u);
+                    },
+                    Peer::QuietLine,
+                    {"flash", "KL760.h86"},
+                    1,
+                    "kl720 flash: application KL760.h86: trop grand (33554433 octets, au plus "
+                    "33554432)\n",
+                    kFlashRefused,
+                    {},
+                    {}},
+        FailureCase{"ImageIsAPipe",
+                    [](ConsoleBench& b) { ASSERT_EQ(::mkfifo(b.image.c_str(), 0600), 0); },
+                    Peer::QuietLine,
+                    {"restore", "KL720.sav"},
+                    1,
+                    "kl720 restore: image KL720.sav: n'est pas un fichier ordinaire\n",
+                    kRestoreRefused,
+                    {},
+                    {}},
+        FailureCase{"ImageFolderTakesNoNewFile",
+                    [](ConsoleBench& b) {
+                        std::filesystem::create_directory(b.folder.file("locked"));
+                        markUnwritable(b.folder.file("locked"), true);
+                    },
+                    Peer::QuietLine,
+                    {"backup", "locked/KL720.sav"},
+                    1,
+                    "kl720 backup: image locked/KL720.sav: Accès au fichier refusé.\n",
+                    kBackupRefused,
+                    {},
+                    [](ConsoleBench& b, const ConsoleResult&) {
+                        markUnwritable(b.folder.file("locked"), false);
+                    }},
+        FailureCase{"ImageIsAFolder",
+                    [](ConsoleBench& b) { std::filesystem::create_directory(b.image); },
+                    Peer::QuietLine,
+                    {"backup", "--force", "KL720.sav"},
+                    1,
+                    "kl720 backup: image KL720.sav: est un dossier\n",
+                    kBackupRefused,
+                    {},
+                    {}},
+    };
+}
 
 inline std::vector<FailureCase> consoleFailureCases(ConsoleHost host) {
     std::vector<FailureCase> cases;
@@ -78,6 +162,9 @@ inline std::vector<FailureCase> consoleFailureCases(ConsoleHost host) {
             kBackupRefused,
             {},
             {}});
+        for (FailureCase& c : unusualFileCases()) {
+            cases.push_back(std::move(c));
+        }
     } else {
         cases.push_back(FailureCase{"PortMissing",
                                     {},
@@ -201,18 +288,19 @@ inline std::vector<FailureCase> consoleFailureCases(ConsoleHost host) {
                     Peer::QuietLine,
                     {"backup", "KL720.sav"},
                     1,
-                    "Défaut de communication: Initialisation: Caractère D5h non recu\n",
+                    kSilentLoaderLines,
                     "kl720 backup: échec après ",
                     {0x00},
                     {}},
+        // Known before the first byte: the instrument is not left in its monitor.
         FailureCase{"ReplacingRefusedWithoutATerminal",
                     earlierImage,
-                    Peer::Instrument,
+                    Peer::QuietLine,
                     {"backup", "KL720.sav"},
                     1,
                     "Fichier de sauvegarde déjà existant!: Voulez-vous le remplacer? non: pas de "
                     "terminal pour répondre (--force répond oui)\n",
-                    "kl720 backup: abandonné sur réponse non après ",
+                    "kl720 backup: abandonné sur réponse non, rien n'a été envoyé",
                     {},
                     earlierImageIntact},
         FailureCase{"ProtectedFlashRefusedWithoutATerminal",
