@@ -326,6 +326,27 @@ void describeCommandLine(CLI::App& top, std::array<Command, 3>& commands, TypedV
     }
 }
 
+// The arguments the command did not take. The parser keeps the "--" that ends the options among
+// them, although it has done its work: the names after it were taken as files.
+std::optional<std::string> firstExtraArgument(const CLI::App& app) {
+    for (const std::string& argument : app.remaining()) {
+        if (argument != "--") {
+            return argument;
+        }
+    }
+    return std::nullopt;
+}
+
+// An option of one value given twice, or given without its value.
+std::string valueMismatchLine(const std::string& option,
+                              const std::vector<std::string>& arguments) {
+    const auto given = std::count_if(arguments.begin(), arguments.end(), [&](const auto& argument) {
+        return argument == option || argument.starts_with(option + "=");
+    });
+    return given > 1 ? "option " + option + " donnée plusieurs fois (une seule valeur)"
+                     : option + ": valeur manquante";
+}
+
 // The command the line named, or none.
 const Command* chosenCommand(const std::array<Command, 3>& commands) {
     const Command* chosen = nullptr;
@@ -368,8 +389,8 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
         if (chosen == nullptr) {
             throw UsageError("commande manquante: flash, backup ou restore (kl720 --help)");
         }
-        if (!chosen->app->remaining().empty()) {
-            throw UsageError(extraArgumentLine(chosen->app->remaining().front(), false));
+        if (const auto extra = firstExtraArgument(*chosen->app)) {
+            throw UsageError(extraArgumentLine(*extra, false));
         }
         outcome.request = requestFrom(*chosen, values, defaults, folder);
         outcome.kind = CommandLineOutcome::Kind::Run;
@@ -389,7 +410,7 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
     } catch (const CLI::ArgumentMismatch& mismatch) {
         chosen = chosenCommand(commands);
         const std::string what = mismatch.what();
-        outcome.text = prefix() + what.substr(0, what.find(':')) + ": valeur manquante";
+        outcome.text = prefix() + valueMismatchLine(what.substr(0, what.find(':')), arguments);
     } catch (const CLI::ParseError& failure) {
         chosen = chosenCommand(commands);
         outcome.text = prefix() + failure.what();

@@ -181,7 +181,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"type_logiciel.txt", "1"}},
                   {"flash", "--sector", "12", "a.h86"},
                   1,
-                  "kl720 flash: moniteur {folder}/bootstra.h86: Fichier introuvable.\n"}),
+                  "kl720 flash: moniteur {folder}/bootstra.h86: Fichier introuvable.\n"},
+        UsageCase{"PortGivenTwice",
+                  {},
+                  {"backup", "--port", "COM1", "--port=COM2", "a.sav"},
+                  2,
+                  "kl720 backup: option --port donnée plusieurs fois (une seule valeur)\n"},
+        // After "--" a name that starts with "-" is a file; the run then stops at the monitor.
+        UsageCase{"FileNamedLikeAnOptionAfterTheEndOfOptions",
+                  {},
+                  {"restore", "--", "-a.sav"},
+                  1,
+                  "kl720 restore: moniteur {folder}/Sauv_720.h86: Fichier introuvable.\n"},
+        // The journal's line would be appended to the run's own file.
+        UsageCase{"JournalIsTheImage",
+                  {},
+                  {"backup", "--journal", "./a.sav", "a.sav"},
+                  2,
+                  "kl720 backup: --journal ./a.sav: c'est aussi l'image\n"},
+        UsageCase{"JournalIsTheMonitor",
+                  {},
+                  {"flash", "--monitor", "m.h86", "--journal", "m.h86", "a.h86"},
+                  2,
+                  "kl720 flash: --journal m.h86: c'est aussi le moniteur\n"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 TEST(ConsoleHelp, ListsEveryOptionWithItsDefaultFromTheSettings) {
