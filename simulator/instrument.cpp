@@ -13,7 +13,7 @@ const std::string& Instrument::devicePath() const {
     return engine_->terminal().devicePath();
 }
 
-void Instrument::linkAsPort(const std::string& folder, int portNumber) const {
+void Instrument::linkAsPort(const std::string& folder, int portNumber) {
     engine_->terminal().linkAsPort(folder, portNumber);
 }
 

@@ -52,7 +52,9 @@ class Instrument {
     Instrument& operator=(const Instrument&) = delete;
 
     const std::string& devicePath() const;
-    void linkAsPort(const std::string& folder, int portNumber) const;
+    // Links `folder`/COMn to the instrument's device until the instrument goes (see
+    // PseudoTerminal::linkAsPort).
+    void linkAsPort(const std::string& folder, int portNumber);
     void start();
     void stop();
     // Back to the ROM loader waiting for the zero byte, as after the operator cycled the power;

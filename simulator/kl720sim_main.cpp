@@ -10,6 +10,7 @@
 
 #include "simulator/command_line.h"
 #include "simulator/instrument.h"
+#include "simulator/pseudo_terminal.h"
 #include "simulator/sample_files.h"
 
 namespace {
@@ -33,6 +34,10 @@ int runInstrument(const kl720::sim::SimulatorOptions& options) {
     sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    // A file in the way of the link stops the simulator before it makes or opens anything.
+    kl720::sim::checkReplaceableByLink(
+        kl720::sim::portLinkPath(options.folder, options.portNumber));
+    // The link goes with the instrument, however this function is left.
     Instrument instrument(options.config);
     instrument.linkAsPort(options.folder, options.portNumber);
     instrument.start();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "simulator/descriptor_io.h"
 
@@ -46,7 +48,57 @@ unsigned rateOf(speed_t code) {
     }
 }
 
+// Where `path` leads, or nothing when it is no symbolic link.
+std::string linkTarget(const std::string& path) {
+    std::string target(256, '\0');
+    while (true) {
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
 }  // namespace
+
+std::string portLinkPath(const std::string& folder, int portNumber) {
+    return folder + "/COM" + std::to_string(portNumber);
+}
+
+void checkReplaceableByLink(const std::string& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
+        return;  // a link, or nothing there (making the link then names any cause)
+    }
+    const char* kind = S_ISREG(entry.st_mode)   ? "a regular file"
+                       : S_ISDIR(entry.st_mode) ? "a folder"
+                                                : "a special file";
+    throw std::runtime_error("will not replace " + path + ": it is " + kind +
+                             ", not a symbolic link");
+}
+
+PortLink::PortLink(std::string path, std::string target)
+    : path_(std::move(path)), target_(std::move(target)) {
+    checkReplaceableByLink(path_);
+    ::unlink(path_.c_str());
+    if (::symlink(target_.c_str(), path_.c_str()) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot link " + path_);
+    }
+}
+
+PortLink::PortLink(PortLink&& other) noexcept
+    : path_(std::exchange(other.path_, {})), target_(std::move(other.target_)) {}
+
+PortLink::~PortLink() {
+    if (!path_.empty() && linkTarget(path_) == target_) {
+        ::unlink(path_.c_str());
+    }
+}
 
 PseudoTerminal::PseudoTerminal() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -74,6 +126,7 @@ PseudoTerminal::PseudoTerminal() {
 }
 
 PseudoTerminal::~PseudoTerminal() {
+    links_.clear();  // while the device name is still this one's
     if (device_ >= 0) {
         ::close(device_);
     }
@@ -82,12 +135,8 @@ PseudoTerminal::~PseudoTerminal() {
     }
 }
 
-void PseudoTerminal::linkAsPort(const std::string& folder, int portNumber) const {
-    const std::string link = folder + "/COM" + std::to_string(portNumber);
-    ::unlink(link.c_str());
-    if (::symlink(devicePath_.c_str(), link.c_str()) != 0) {
-        fail("symlink");
-    }
+void PseudoTerminal::linkAsPort(const std::string& folder, int portNumber) {
+    links_.emplace_back(portLinkPath(folder, portNumber), devicePath_);
 }
 
 LineSettings PseudoTerminal::lineSettings() const {

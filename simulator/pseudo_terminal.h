@@ -17,6 +17,31 @@ struct LineSettings {
     bool raw = false;  // no input or output translation, no echo, no software flow control
 };
 
+// `folder`/COMn, the name a program opens as its port n.
+std::string portLinkPath(const std::string& folder, int portNumber);
+
+// Throws std::runtime_error, naming `path`, when something other than a symbolic link goes by that
+// name: a port link replaces only a link.
+void checkReplaceableByLink(const std::string& path);
+
+// A symbolic link `path` -> `target` that its owner made, removed when the owner goes unless it
+// leads elsewhere by then: another owner has replaced it meanwhile, and it is theirs.
+class PortLink {
+  public:
+    // Makes the link in place of a symbolic link of that name, or of nothing; refuses any other
+    // entry as checkReplaceableByLink does, before replacing anything.
+    PortLink(std::string path, std::string target);
+    ~PortLink();
+    PortLink(PortLink&& other) noexcept;
+    PortLink(const PortLink&) = delete;
+    PortLink& operator=(const PortLink&) = delete;
+    PortLink& operator=(PortLink&&) = delete;
+
+  private:
+    std::string path_;  // empty once moved from
+    std::string target_;
+};
+
 // The instrument's end of a pseudo-terminal pair. The device side is what a program opens as its
 // serial port; this end keeps a descriptor of it open too, so that the program may close and
 // reopen the port, and so that the line settings the program chose can be read back.
@@ -29,8 +54,10 @@ class PseudoTerminal {
 
     const std::string& devicePath() const { return devicePath_; }
 
-    // Links `folder`/COMn to the device side; replaces an earlier link of that name.
-    void linkAsPort(const std::string& folder, int portNumber) const;
+    // Links `folder`/COMn to the device side, in place of an earlier symbolic link of that name
+    // (any other entry of that name is refused, see PortLink). The link lasts as long as this
+    // pseudo-terminal, unless another has replaced it meanwhile.
+    void linkAsPort(const std::string& folder, int portNumber);
 
     LineSettings lineSettings() const;
 
@@ -50,6 +77,7 @@ class PseudoTerminal {
     int master_ = -1;
     int device_ = -1;
     std::string devicePath_;
+    std::vector<PortLink> links_;  // removed before the device closes and its name is free again
 };
 
 }  // namespace kl720::sim

@@ -1,10 +1,15 @@
 #include "simulator/command_line.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "simulator/raw_pc_port.h"
 #include "simulator_test_support.h"
@@ -72,6 +77,21 @@ int statusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
 }
 
+bool entryExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string firstLineOf(FILE* program) {
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, program) == nullptr) {
+        return {};
+    }
+    std::string text(line);
+    text.erase(text.find_last_not_of('\n') + 1);
+    return text;
+}
+
 TEST(SimulatorProgram, ExplainsItselfWithHelp) {
     FILE* program = ::popen(KL720SIM_PATH " --help", "r");
     ASSERT_NE(program, nullptr);
@@ -112,6 +132,75 @@ TEST(SimulatorProgram, PrintsItsDeviceLinksItAndEndsWithTheViolations) {
     EXPECT_EQ(statusOf(::pclose(program)), 1) << rest;
     EXPECT_NE(rest.find("Summary: 1 violation:"), std::string::npos) << rest;
     EXPECT_NE(rest.find("received 42h while waiting for the zero byte"), std::string::npos) << rest;
+    EXPECT_FALSE(entryExists(scratch.file("COM2"))) << "the link outlived the simulator";
+}
+
+// Ended by a signal, the simulator removes its link too.
+TEST(SimulatorProgram, TakesItsLinkAlongWhenASignalEndsIt) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ScratchFolder scratch;
+        int output[2];
+        ASSERT_EQ(::pipe(output), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        posix_spawn_file_actions_addclose(&actions, output[1]);
+        std::string path = KL720SIM_PATH, folderOption = "--folder", folder = scratch.path();
+        // Whatever this process ignores or blocks, the simulator gets the signals as a shell
+        // would give them.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, ended;
+        sigemptyset(&none);
+        sigemptyset(&ended);
+        sigaddset(&ended, SIGINT);
+        sigaddset(&ended, SIGTERM);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &ended);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        char* arguments[] = {path.data(), folderOption.data(), folder.data(), nullptr};
+        pid_t child = 0;
+        const int spawned =
+            ::posix_spawn(&child, path.c_str(), &actions, &attributes, arguments, environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(output[1]);
+        ASSERT_EQ(spawned, 0);
+        FILE* program = ::fdopen(output[0], "r");
+        ASSERT_NE(program, nullptr);
+        const std::string devicePath = firstLineOf(program);
+        EXPECT_EQ(std::filesystem::read_symlink(scratch.file("COM1")).string(), devicePath);
+        ::kill(child, signal);
+        while (std::fgetc(program) != EOF) {
+        }
+        std::fclose(program);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(statusOf(status), 0) << "signal " << signal;
+        EXPECT_FALSE(entryExists(scratch.file("COM1"))) << "signal " << signal;
+    }
+}
+
+// A file of the link's name is no link of anybody's: the simulator leaves it and stops at once.
+TEST(SimulatorProgram, RefusesToReplaceAFileNamedLikeItsPort) {
+    ScratchFolder scratch;
+    std::ofstream(scratch.file("COM2")) << "notes";
+    const std::string command = std::string(KL720SIM_PATH) + " --folder " + scratch.path() +
+                                " --port 2 --exit-after 1 2>&1";
+    FILE* program = ::popen(command.c_str(), "r");
+    ASSERT_NE(program, nullptr);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, program)) {
+        text += buffer;
+    }
+    EXPECT_EQ(statusOf(::pclose(program)), 2) << text;
+    EXPECT_EQ(text, "kl720sim: will not replace " + scratch.file("COM2") +
+                        ": it is a regular file, not a symbolic link\n");
+    std::ifstream kept(scratch.file("COM2"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "notes");
+    EXPECT_FALSE(entryExists(scratch.file("KL720_flash.bin"))) << "it went on before refusing";
 }
 #endif
 
