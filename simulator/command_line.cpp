@@ -135,7 +135,10 @@ byte) and records every deviation from the protocol as a violation, a pause cut 
 a byte that follows one of its answers sooner than the pause the program makes at that point.
 
 The first line printed is the device path. On exit (after --exit-after, Ctrl-C or SIGTERM) a summary
-of the violations is printed; the exit status is 1 when there was any, 0 otherwise.
+of the violations is printed; the exit status is 1 when there was any, 0 otherwise. DIR/COMn is
+removed on exit too, unless it leads to another device by then. A symbolic link DIR/COMn made
+earlier is replaced; a file or folder of that name is left as it is, and the simulator ends with
+status 2.
 Send SIGUSR1 to cycle the power (back to the ROM loader), as the operator does between runs.
 
 Options:
