@@ -74,7 +74,9 @@ TEST_F(ImageFileWriterTest, AStaleNewFileFromACrashDoesNotReachTheNextImage) {
         writer.commit();
     }
     EXPECT_EQ(readBytes(backupFile), (std::vector<std::uint8_t>{0x01, 0x02}));
-    EXPECT_EQ(ImageFileWriter::pendingFilesBeside(backupFile), std::vector<std::string>{stale});
+    const std::vector<std::string> left = ImageFileWriter::pendingFilesBeside(backupFile);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(left[0], stale)) << left[0];
 }
 
 // Two backups into one image at once, each from its own instrument: each writes a file of its
