@@ -185,11 +185,13 @@ std::vector<std::string> ImageFileWriter::pendingFilesBeside(const std::string& 
     const std::string imageNamePart = namePart(image);
     const fs::path folder = image.has_parent_path() ? image.parent_path() : fs::path(".");
     std::vector<std::string> pending;
+    // A folder that cannot be listed, or stops being listable, holds none that can be named.
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = platform::programPath(entry.path().filename());
-        if (isPendingNameOf(name, imageNamePart)) {
-            pending.push_back(platform::programPath(image.parent_path() / entry.path().filename()));
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
+        const fs::path name = entry->path().filename();
+        if (isPendingNameOf(platform::programPath(name), imageNamePart)) {
+            pending.push_back(platform::programPath(image.parent_path() / name));
         }
     }
     return pending;
