@@ -15,6 +15,7 @@
 #include "backuptool/image_file_writer.h"
 #include "simulator/pseudo_terminal.h"
 #include "tests/console/console_bench.h"
+#include "tests/support/journal_lines.h"
 
 // What a script sees when a run of the console program cannot start or does not complete: the
 // exit status, the one line on standard error, the last line, and, where the console refuses
@@ -302,7 +303,12 @@ inline std::vector<FailureCase> consoleFailureCases(ConsoleHost host) {
                     "terminal pour répondre (--force répond oui)\n",
                     "kl720 backup: abandonné sur réponse non, rien n'a été envoyé",
                     {},
-                    earlierImageIntact},
+                    [](ConsoleBench& b, const ConsoleResult& result) {
+                        earlierImageIntact(b, result);
+                        const auto rows = journalRows(b.folder.file("Journal_KL720.csv"));
+                        ASSERT_EQ(rows.size(), 1u);
+                        EXPECT_EQ(rows[0].at(kJournalResult), "non");
+                    }},
         FailureCase{"ProtectedFlashRefusedWithoutATerminal",
                     [](ConsoleBench& b) { b.config.protectedSectors[5] = true; },
                     Peer::Instrument,
