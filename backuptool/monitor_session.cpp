@@ -1,7 +1,7 @@
 #include "backuptool/monitor_session.h"
 
 #include "backuptool/transfer_display.h"
-#include "line/loader_bringup.h"
+#include "line_setup/loader_bringup.h"
 #include "link/stage_images.h"
 #include "system/standard_error.h"
 

@@ -33,7 +33,7 @@
 #include "benchmarks/run_cost.h"
 #include "doubles/counting_boxes.h"
 #include "flashloader/flash_run.h"
-#include "line/line_settings.h"
+#include "line_setup/line_settings.h"
 #include "link/hex_record_reader.h"
 #include "link/record_frame.h"
 #include "simulator/instrument.h"

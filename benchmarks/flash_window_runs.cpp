@@ -53,7 +53,7 @@ std::optional<RunCost> FlashWindowRuns::run(const std::string& folder,
     test::CountingBoxes boxes("window box");
     std::optional<RunCost> cost;
     {
-        gui::FlashWindow window(boxes);
+        form_qt::FlashWindow window(boxes);
         window.show();
         letEventsRun(kSettleMs);
 

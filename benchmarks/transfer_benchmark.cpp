@@ -22,7 +22,7 @@
 #include "benchmarks/round_trip_port.h"
 #include "benchmarks/run_cost.h"
 #include "doubles/counting_boxes.h"
-#include "line/line_settings.h"
+#include "line_setup/line_settings.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 

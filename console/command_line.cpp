@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "console/flash_selection.h"
-#include "line/line_settings.h"
+#include "line_setup/line_settings.h"
 #include "system/file_platform.h"
 #include "system/working_files.h"
 

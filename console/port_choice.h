@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "line/port_opening.h"
+#include "line_setup/port_opening.h"
 #include "link/serial_port.h"
 
 namespace kl720 {

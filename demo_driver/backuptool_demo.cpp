@@ -2,6 +2,6 @@
 #include "demo_driver/demo_program.h"
 
 int main(int argc, char* argv[]) {
-    return kl720::gui::runDemo<kl720::gui::BackupWindow>(argc, argv,
+    return kl720::form_qt::runDemo<kl720::form_qt::BackupWindow>(argc, argv,
                                                          kl720::kBackupToolProfile.title);
 }

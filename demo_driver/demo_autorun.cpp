@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 namespace {
 
@@ -42,4 +42,4 @@ void startDemoRun(QMainWindow& window, QAbstractButton& button, RunGuard& guard,
     });
 }
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

@@ -5,13 +5,13 @@
 #include <QString>
 #include <functional>
 
-#include "windows_qt/run_guard.h"
+#include "form_qt/run_guard.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 // Once the window shows: presses `button`, waits for the run's end, prints `outcome`, saves the
 // window's picture and ends the program (exit code 0).
 void startDemoRun(QMainWindow& window, QAbstractButton& button, RunGuard& guard,
                   std::function<QStringList()> outcome, const QString& screenshotPath);
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

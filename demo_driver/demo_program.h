@@ -9,9 +9,9 @@
 #include "demo_driver/demo_autorun.h"
 #include "demo_driver/window_outcome.h"
 #include "doubles/printing_boxes.h"
-#include "windows_qt/program_main.h"
+#include "form_qt/program_main.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 // A window program with nobody at the screen: the same window as the program's, its boxes printed
 // and answered OK; once it shows, the run button is pressed, and at the run's end the outcome is
@@ -34,4 +34,4 @@ int runDemo(int argc, char* argv[], std::string_view title) {
     return application.exec();
 }
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

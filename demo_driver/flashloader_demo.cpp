@@ -2,6 +2,6 @@
 #include "flashloader/window/flash_window.h"
 
 int main(int argc, char* argv[]) {
-    return kl720::gui::runDemo<kl720::gui::FlashWindow>(argc, argv,
+    return kl720::form_qt::runDemo<kl720::form_qt::FlashWindow>(argc, argv,
                                                         kl720::kFlashTerminalProfile.title);
 }

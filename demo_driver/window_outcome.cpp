@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 QStringList outcomeOf(const FlashWindow& window) {
     const FlashForm& form = window.form();
@@ -38,4 +38,4 @@ QStringList outcomeOf(const BackupWindow& window) {
             QStringLiteral("Fichier: %1").arg(QString::fromStdString(window.backupFile()))};
 }
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

@@ -4,7 +4,7 @@
 
 #include "flashloader/flash_display.h"
 #include "flashloader/record_filter.h"
-#include "line/loader_bringup.h"
+#include "line_setup/loader_bringup.h"
 #include "link/hex_file_check.h"
 #include "link/hex_record_reader.h"
 #include "link/record_failure_text.h"

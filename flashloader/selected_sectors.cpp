@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "display/journalled_run.h"
+#include "journal/journalled_run.h"
 #include "flashloader/sector_map.h"
 
 namespace kl720 {

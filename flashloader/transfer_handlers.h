@@ -1,7 +1,7 @@
 #pragma once
 
 #include "flashloader/flash_run.h"
-#include "line/line_settings.h"
+#include "line_setup/line_settings.h"
 
 namespace kl720 {
 

@@ -26,7 +26,7 @@ if [ -f "$build/console/kl720.exe" ]; then
     echo "kl720.exe: $build/console/kl720.exe ($(stat -c %s "$build/console/kl720.exe") bytes)"
 fi
 for program in flashloader backuptool; do
-    exe=$build/windows_win32/$program.exe
+    exe=$build/form_win32/$program.exe
     if [ -f "$exe" ]; then
         echo "$program.exe: $exe ($(stat -c %s "$exe") bytes)"
     fi

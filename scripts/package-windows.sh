@@ -39,7 +39,7 @@ else
     KL720_WINDOWS_BUILD_DIR=$build "$root/scripts/build-windows.sh" "$@"
 fi
 
-programs=("$build/windows_win32/flashloader.exe" "$build/windows_win32/backuptool.exe"
+programs=("$build/form_win32/flashloader.exe" "$build/form_win32/backuptool.exe"
     "$build/console/kl720.exe")
 for program in "${programs[@]}"; do
     if [ ! -f "$program" ]; then

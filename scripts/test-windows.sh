@@ -36,7 +36,7 @@ native_targets=(serial_line_peer)
 if [ -f "$kl720_exe" ]; then
     native_targets+=(kl720_exe_tests)
 fi
-win32_programs=$windows_build/windows_win32
+win32_programs=$windows_build/form_win32
 if [ -f "$win32_programs/flashloader.exe" ] && [ -f "$win32_programs/backuptool.exe" ]; then
     native_targets+=(win32_windows_tests)
 fi

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "doubles/temp_folder.h"
-#include "line/line_settings.h"
+#include "line_setup/line_settings.h"
 #include "simulator/instrument.h"
 #include "tools/answer_points.h"
 #include "tools/byte_difference.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "doubles/temp_folder.h"
-#include "line/line_settings.h"
+#include "line_setup/line_settings.h"
 #include "simulator/instrument.h"
 #include "tools/byte_difference.h"
 #include "tools/expected_outcome.h"

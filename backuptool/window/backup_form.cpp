@@ -1,8 +1,8 @@
 #include "backuptool/window/backup_form.h"
 
-#include "window_logic/backup_form_table.h"
+#include "form/backup_form_table.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 BackupForm backupFormOf(const QtForm& built) {
     BackupForm form{};
@@ -36,4 +36,4 @@ BackupForm backupFormOf(const QtForm& built) {
     return form;
 }
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

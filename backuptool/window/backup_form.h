@@ -11,10 +11,10 @@
 #include <QToolButton>
 #include <array>
 
-#include "windows_qt/form_controls.h"
-#include "windows_qt/qt_form_builder.h"
+#include "form_qt/form_controls.h"
+#include "form_qt/form_builder.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 // The controls of the backup tool's window, under the names the form gives them.
 struct BackupForm {
@@ -47,4 +47,4 @@ struct BackupForm {
 // The controls of a window built from backupFormTable(), by name.
 BackupForm backupFormOf(const QtForm& built);
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

@@ -1,8 +1,8 @@
 #include "backuptool/window/backup_window.h"
 
-#include "window_logic/backup_form_table.h"
+#include "form/backup_form_table.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 BackupWindow::BackupWindow(MessageBoxes& boxes)
     : QtFormWindow(boxes, kBackupToolProfile, form::backupFormTable()),
@@ -11,4 +11,4 @@ BackupWindow::BackupWindow(MessageBoxes& boxes)
     attach(logic_);
 }
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "backuptool/window/backup_form.h"
-#include "window_logic/backup_form_logic.h"
-#include "windows_qt/qt_form_window.h"
+#include "form/backup_form_logic.h"
+#include "form_qt/form_window.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 // Form1, the backup tool's main window. Creating it runs the start-up in the process's current
 // folder; closing it closes the serial port.
@@ -24,4 +24,4 @@ class BackupWindow : public QtFormWindow {
     form::BackupFormLogic logic_;
 };
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

@@ -1,8 +1,8 @@
 #include "flashloader/window/flash_form.h"
 
-#include "window_logic/flash_form_table.h"
+#include "form/flash_form_table.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 FlashForm flashFormOf(const QtForm& built) {
     FlashForm form{};
@@ -41,4 +41,4 @@ FlashForm flashFormOf(const QtForm& built) {
     return form;
 }
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

@@ -13,10 +13,10 @@
 #include <array>
 
 #include "flashloader/sector_map.h"
-#include "windows_qt/form_controls.h"
-#include "windows_qt/qt_form_builder.h"
+#include "form_qt/form_controls.h"
+#include "form_qt/form_builder.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 // The controls of the flash terminal's window, under the names the form gives them.
 struct FlashForm {
@@ -55,4 +55,4 @@ struct FlashForm {
 // The controls of a window built from flashFormTable(), by name.
 FlashForm flashFormOf(const QtForm& built);
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

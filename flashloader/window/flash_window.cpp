@@ -1,8 +1,8 @@
 #include "flashloader/window/flash_window.h"
 
-#include "window_logic/flash_form_table.h"
+#include "form/flash_form_table.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 FlashWindow::FlashWindow(MessageBoxes& boxes)
     : QtFormWindow(boxes, kFlashTerminalProfile, form::flashFormTable()),
@@ -11,4 +11,4 @@ FlashWindow::FlashWindow(MessageBoxes& boxes)
     attach(logic_);
 }
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

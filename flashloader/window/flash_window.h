@@ -3,10 +3,10 @@
 #include <string>
 
 #include "flashloader/window/flash_form.h"
-#include "window_logic/flash_form_logic.h"
-#include "windows_qt/qt_form_window.h"
+#include "form/flash_form_logic.h"
+#include "form_qt/form_window.h"
 
-namespace kl720::gui {
+namespace kl720::form_qt {
 
 // Form1, the flash terminal's main window. Creating it runs the start-up in the process's
 // current folder; closing it closes the serial port.
@@ -25,4 +25,4 @@ class FlashWindow : public QtFormWindow {
     form::FlashFormLogic logic_;
 };
 
-}  // namespace kl720::gui
+}  // namespace kl720::form_qt

@@ -11,7 +11,7 @@
 #include "doubles/recording_flash_panel.h"
 #include "flashloader/download_types.h"
 #include "flashloader/sector_map.h"
-#include "line/line_settings.h"
+#include "line_setup/line_settings.h"
 
 namespace kl720::test {
 

@@ -9,7 +9,7 @@
 
 #include "console/command_line.h"
 #include "flashloader/sector_map.h"
-#include "line/line_settings.h"
+#include "line_setup/line_settings.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 

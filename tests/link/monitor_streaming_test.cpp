@@ -10,7 +10,7 @@
 #include "doubles/recording_boxes.h"
 #include "doubles/recording_panel.h"
 #include "doubles/temp_folder.h"
-#include "line/loader_bringup.h"
+#include "line_setup/loader_bringup.h"
 #include "system/standard_error.h"
 #include "tests/support/scripted_port.h"
 

@@ -9,8 +9,8 @@
 #include <ostream>
 
 #include "doubles/recording_boxes.h"
-#include "line/line_settings.h"
-#include "line/port_opening.h"
+#include "line_setup/line_settings.h"
+#include "line_setup/port_opening.h"
 #include "tests/support/pty_peer.h"
 
 namespace kl720 {

@@ -259,8 +259,8 @@ installed_files_present() {
         fi
     done
     cmp -s "$install_dir/kl720.exe" "$windows_build/console/kl720.exe" &&
-        cmp -s "$install_dir/flashloader.exe" "$windows_build/windows_win32/flashloader.exe" &&
-        cmp -s "$install_dir/backuptool.exe" "$windows_build/windows_win32/backuptool.exe" &&
+        cmp -s "$install_dir/flashloader.exe" "$windows_build/form_win32/flashloader.exe" &&
+        cmp -s "$install_dir/backuptool.exe" "$windows_build/form_win32/backuptool.exe" &&
         cmp -s "$install_dir/guide.html" "$root/packaging/windows/guide.html"
 }
 no_program_file_left() {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "tests/wine/win32_form_harness.h"
-#include "windows_win32/file_open_dialog.h"
+#include "form_win32/file_dialog.h"
 
 namespace kl720::test {
 namespace {
@@ -95,7 +95,7 @@ class Win32FileDialog : public ::testing::Test {
 TEST_F(Win32FileDialog, ANewNameInTheCurrentFilesFolderTakesTheDefaultExtension) {
     std::thread operatorThread = operatorChoosing(L"nouvelle sauvegarde");
     const auto chosen =
-        win32::chooseFile(nullptr, {"(*.sav)", "sav"}, folderUtf8() + "\\KL720.sav");
+        form_win32::chooseFile(nullptr, {"(*.sav)", "sav"}, folderUtf8() + "\\KL720.sav");
     operatorThread.join();
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, folderUtf8() + "\\nouvelle sauvegarde.sav");
@@ -103,13 +103,13 @@ TEST_F(Win32FileDialog, ANewNameInTheCurrentFilesFolderTakesTheDefaultExtension)
 
 TEST_F(Win32FileDialog, CancellingGivesNothing) {
     std::thread operatorThread = operatorChoosing(L"");
-    const auto chosen = win32::chooseFile(nullptr, {"(*.h86)", "h86"}, folderUtf8() + "\\a.h86");
+    const auto chosen = form_win32::chooseFile(nullptr, {"(*.h86)", "h86"}, folderUtf8() + "\\a.h86");
     operatorThread.join();
     EXPECT_FALSE(chosen.has_value());
 }
 
 TEST(Win32FileFilter, TheFilterDescribesItselfAndListsThePatternsInItsBrackets) {
-    const std::wstring list = win32::filterList({"(*.h86)", "h86"});
+    const std::wstring list = form_win32::filterList({"(*.h86)", "h86"});
     EXPECT_EQ(list, std::wstring(L"(*.h86)\0*.h86\0\0", 15));
 }
 

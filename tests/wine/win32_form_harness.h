@@ -12,11 +12,11 @@
 
 #include "doubles/recording_boxes.h"
 #include "system/program_profile.h"
-#include "window_logic/form_logic.h"
-#include "window_logic/form_table.h"
-#include "windows_win32/form_view_win32.h"
-#include "windows_win32/form_window.h"
-#include "windows_win32/gui_thread.h"
+#include "form/form_logic.h"
+#include "form/form_table.h"
+#include "form_win32/form_view.h"
+#include "form_win32/form_window.h"
+#include "form_win32/window_thread.h"
 
 namespace kl720::test {
 
@@ -138,10 +138,10 @@ struct FormHarness {
         return true;
     }
 
-    win32::FormWindow window;
+    form_win32::FormWindow window;
     ObservingBoxes boxes;
-    win32::GuiThread thread;
-    win32::Win32FormView view;
+    form_win32::GuiThread thread;
+    form_win32::Win32FormView view;
     RecordingLogic logic;
 };
 

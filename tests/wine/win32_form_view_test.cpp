@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/wine/win32_form_harness.h"
-#include "window_logic/backup_form_table.h"
-#include "window_logic/flash_form_table.h"
+#include "form/backup_form_table.h"
+#include "form/flash_form_table.h"
 
 namespace kl720::test {
 namespace {

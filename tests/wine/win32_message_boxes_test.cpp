@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "windows_win32/message_boxes_win32.h"
+#include "form_win32/message_boxes.h"
 
 namespace kl720::test {
 namespace {
@@ -149,7 +149,7 @@ class Win32Boxes : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(Win32Boxes, TheBoxShowsWhatItIsGivenAndAnswersAsTheOperatorDid) {
     const BoxCase& box = GetParam();
-    win32::Win32MessageBoxes boxes("Sauvegarde - restitution");
+    form_win32::Win32MessageBoxes boxes("Sauvegarde - restitution");
     SeenBox seen;
     std::thread operatorThread = operatorAnswering(seen, box.answer);
     const bool answer = box.show(boxes);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "doubles/recording_boxes.h"
-#include "line/line_settings.h"
-#include "line/port_opening.h"
+#include "line_setup/line_settings.h"
+#include "line_setup/port_opening.h"
 #include "link/serial_port.h"
 
 namespace kl720 {

@@ -16,7 +16,7 @@
 
 #include "system/standard_error.h"
 #include "tests/wine/win32_form_harness.h"
-#include "window_logic/flash_form_table.h"
+#include "form/flash_form_table.h"
 
 namespace kl720::test {
 namespace {

@@ -15,9 +15,9 @@
 #include "tests/flashloader/flash_expectations.h"
 #include "tests/support/journal_lines.h"
 #include "tests/wine/wine_window_driver.h"
-#include "window_logic/backup_form_table.h"
-#include "window_logic/flash_form_table.h"
-#include "window_logic/form_table.h"
+#include "form/backup_form_table.h"
+#include "form/flash_form_table.h"
+#include "form/form_table.h"
 
 // The Win32 windows of flashloader.exe and backuptool.exe under Wine on an X display, driven as
 // the operator drives them (keys to the focused window, clicks at the controls' places on the

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "window_logic/backup_form_table.h"
-#include "windows_win32/wide_text.h"
-#include "windows_win32/wrapped_lines.h"
+#include "form/backup_form_table.h"
+#include "form_win32/text_conversion.h"
+#include "form_win32/wrapped_lines.h"
 
-namespace kl720::win32 {
+namespace kl720::form_win32 {
 namespace {
 
 // A memory DC with Arial of the guide's height selected.
@@ -68,4 +68,4 @@ TEST_F(GuideFont, AWordWiderThanTheLineStandsAloneAndShortTextsStayOnOneLine) {
 }
 
 }  // namespace
-}  // namespace kl720::win32
+}  // namespace kl720::form_win32

@@ -1,0 +1,90 @@
+#include "form/backup_form_logic.h"
+
+namespace kl720::form {
+
+BackupFormLogic::BackupFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes,
+                                 PortMaker makePort)
+    : ServiceForm(view, thread, boxes, kBackupToolProfile, std::move(makePort)),
+      panel_(thread),
+      progress_(panel_) {}
+
+BackupFormLogic::~BackupFormLogic() {
+    thread().waitForRunEnd();
+}
+
+void BackupFormLogic::clicked(std::string_view control) {
+    if (control == "Button1") {
+        Button1Click();
+    } else if (control == "Button2") {
+        Button2Click();
+    } else if (control == "Fichier1") {
+        Fichier1Click();
+    } else if (control == "restitution1") {
+        restitution1Click();
+    } else if (control == "Fichier2") {
+        Fichier2Click();
+    } else if (control == "exit1") {
+        exit1Click();
+    }
+}
+
+void BackupFormLogic::picked(std::string_view control, int item) {
+    if (control == "Port") {
+        PortChange(item);
+    } else if (control == "Vitesse") {
+        VitesseChange(item);
+    }
+}
+
+void BackupFormLogic::startUpProgram() {
+    takeRememberedFile();
+    view().showText("Lb_adresse_ecrit0", "");
+}
+
+TransferRun BackupFormLogic::transferRun(MessageBoxes& boxes) {
+    return TransferRun{serialPort(),       panel_,          boxes, progress_,
+                       files().stage3File, rememberedFile()};
+}
+
+void BackupFormLogic::Button1Click() {
+    // Only this trigger reopens the port, from what the selectors show now.
+    startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
+        reopenPortFromSelectors(serialPort(), selectors(), journal.boxes());
+        TransferRun run = transferRun(journal.boxes());
+        journal.noteWrittenImage(runBackup(run));
+    });
+}
+
+void BackupFormLogic::Fichier1Click() {
+    startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
+        TransferRun run = transferRun(journal.boxes());
+        journal.noteWrittenImage(runBackup(run));
+    });
+}
+
+void BackupFormLogic::Button2Click() {
+    restore();
+}
+
+void BackupFormLogic::restitution1Click() {
+    restore();
+}
+
+void BackupFormLogic::restore() {
+    startJournalledRun(JournalledOperation::Restore, [this](JournalledRun& journal) {
+        TransferRun run = transferRun(journal.boxes());
+        runRestore(run);
+    });
+}
+
+void BackupFormLogic::Fichier2Click() {
+    chooseRememberedFile({"(*.sav)", "sav"});
+}
+
+void BackupFormLogic::exit1Click() {
+    // Closing the window closes the port again, which does nothing then.
+    serialPort().close();
+    view().closeWindow();
+}
+
+}  // namespace kl720::form

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form/form_table.h"
+#include "form/window_thread.h"
+#include "form_win32/gdi_stock.h"
+
+namespace kl720::form_win32 {
+
+// Every control of one form table made as a Win32 child window of the form's window, and the
+// form's menu on it. Controls are found by the name the table gives them. The form's window
+// hands the messages of its controls to `handleMessage`; the panels and the group box hand
+// theirs up to the form's window themselves.
+class FormControls {
+  public:
+    FormControls(HWND window, const form::FormTable& table);
+    ~FormControls() = default;
+    FormControls(const FormControls&) = delete;
+    FormControls& operator=(const FormControls&) = delete;
+
+    // Makes the controls and the menu. Apart from the constructor, as the controls ask the form's
+    // window about themselves while they are being made.
+    void build();
+
+    const form::FormTable& table() const { return table_; }
+    HWND window() const { return window_; }
+    // The control's window, or nullptr when the table has no such control.
+    HWND handle(std::string_view name) const;
+    // What a WM_COMMAND identifier stands for: a control, a command of the menu, or nothing.
+    const form::Control* controlOfId(int id) const;
+    const form::MenuCommand* menuCommandOfId(int id) const;
+    int idOf(std::string_view name) const;
+    // The default button's identifier, or 0.
+    int defaultButtonId() const;
+
+    // A label's text, the label sized to it; the hidden field's text; a button's caption.
+    void showText(std::string_view name, std::string_view text);
+    // A label's own background; none shows its parent's.
+    void showBackground(std::string_view name, std::optional<Colour> background);
+    void showPercent(std::string_view name, int percent);
+    void setEnabled(std::string_view name, bool enabled);
+    void showCheck(std::string_view name, bool checked, bool enabled);
+    void fillSelector(std::string_view name, const std::vector<std::string>& items);
+    void showInSelector(std::string_view name, std::string_view text, int item);
+    std::string selectorText(std::string_view name) const;
+    // One change that a run made, as the window thread applies it.
+    void apply(std::string_view name, const form::ControlChange& change);
+
+    // The colours, the drawn selectors and the painted controls; nothing when `message` is not
+    // one of theirs.
+    std::optional<LRESULT> handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The control's state as the drawn controls paint it.
+    struct Shown {
+        const form::Control* control = nullptr;
+        FormControls* form = nullptr;
+        HWND handle = nullptr;
+        int id = 0;
+        std::optional<Colour> background;  // a label's own, for now
+        std::wstring itemlessText;         // what a selector shows without an item
+        int percent = 0;                   // a gauge's
+    };
+
+  private:
+    Shown* shownOf(std::string_view name);
+    const Shown* shownOf(std::string_view name) const;
+    Shown* shownOfId(int id);
+    Shown* shownOfHandle(HWND handle);
+
+    void create(Shown& shown);
+    void buildMenu();
+    void stackInFocusOrder();
+    void sizeLabel(Shown& shown);
+    HWND parentOf(const form::Control& control) const;
+
+    std::optional<LRESULT> colour(HDC dc, HWND control);
+    void drawSelector(const DRAWITEMSTRUCT& item);
+    void measureSelector(MEASUREITEMSTRUCT& item);
+
+    HWND window_;
+    const form::FormTable& table_;
+    GdiStock stock_;
+    std::deque<Shown> shown_;  // in the table's order; a deque keeps each entry in its place
+    std::map<std::string, Shown*, std::less<>> byName_;
+    std::map<int, Shown*> byId_;
+    std::map<int, const form::MenuCommand*> menuById_;
+};
+
+// The painting of the controls that no Win32 class has: gauges, panels, the group box, shapes
+// and pictures. Registered once per process.
+void registerDrawnControls(HINSTANCE instance);
+inline constexpr const wchar_t* kDrawnControlClass = L"KL720FormDrawn";
+
+}  // namespace kl720::form_win32

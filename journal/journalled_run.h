@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "journal/outcome_recorder.h"
+#include "journal/run_journal.h"
+
+namespace kl720 {
+
+enum class JournalledOperation { Flash, Backup, Restore };
+
+// What the journal says of a run before it starts.
+struct RunIdentity {
+    std::string program;  // flashloader, backuptool or kl720
+    JournalledOperation operation = JournalledOperation::Flash;
+    std::string port;   // COMn or the device's path
+    std::string speed;  // bit/s
+    std::string file;   // the application or the image, full path
+};
+
+// One run's line of the journal in the making, from the run's start to its end. The run shows its
+// boxes through `boxes()`, which keeps how it ended.
+class JournalledRun {
+  public:
+    // At the run's start: its time and, for a flash or a restore, the digest of the file it is
+    // about to send, unless `digestFile` is false (a file refused before the run, which may be
+    // endless).
+    JournalledRun(std::string journalPath, RunIdentity identity, MessageBoxes& shown,
+                  bool digestFile = true);
+
+    MessageBoxes& boxes() { return recorder_; }
+    // The selected sectors of a flash, as the run is about to take them.
+    void noteSectors(std::string sectors) { entry_.sectors = std::move(sectors); }
+    // The digest of the image a backup put in place, as the run wrote it: the file itself may
+    // already hold another program's image by the time the run ends.
+    void noteWrittenImage(std::optional<std::string> sha256) { writtenImage_ = std::move(sha256); }
+
+    // At the run's end, whatever it was: the line appended to the journal, its result the one the
+    // boxes kept unless `result` says otherwise (an interruption). A backup's digest is that of
+    // the new image it noted, once the run has made it whole. Returns the line to write on standard
+    // error when the journal cannot be written; the run's own outcome stays as it is.
+    std::optional<std::string> finish(std::optional<std::string> result = std::nullopt);
+
+  private:
+    std::string journalPath_;
+    JournalledOperation operation_;
+    OutcomeRecorder recorder_;
+    JournalEntry entry_;
+    std::optional<std::string> writtenImage_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+// Runs `run` as one line of the journal at `journalPath`, `run` showing its boxes through the
+// journalled run's. A file or number failure that ends the run is shown in the standard error
+// report, as a window shows it, and is the line's result. Returns the line to write on standard
+// error when the journal cannot be written.
+std::optional<std::string> runJournalled(std::string journalPath, RunIdentity identity,
+                                         MessageBoxes& shown,
+                                         const std::function<void(JournalledRun&)>& run);
+
+// The selected sectors as the journal writes them: in order, a run of three or more as its ends,
+// "0 3-8 11".
+std::string sectorListText(std::span<const bool> selected);
+
+}  // namespace kl720

@@ -1,0 +1,181 @@
+#include "journal/run_journal.h"
+
+#include <cerrno>
+
+#include "system/file_platform.h"
+#include "system/standard_error.h"
+
+namespace kl720 {
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0u) == 0x80u;
+}
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0 when none starts
+// there; `invalidLength` is then the length of the longest start of one (at least 1), which one
+// U+FFFD stands for, as Unicode recommends.
+std::size_t characterLength(std::string_view text, std::size_t& invalidLength) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    invalidLength = 1;
+    if (lead < 0x80u) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char secondLow = 0x80u;  // the range the second byte must be in
+    unsigned char secondHigh = 0xBFu;
+    if (lead >= 0xC2u && lead <= 0xDFu) {
+        length = 2;
+    } else if (lead >= 0xE0u && lead <= 0xEFu) {
+        length = 3;
+        secondLow = lead == 0xE0u ? 0xA0u : 0x80u;   // no overlong form
+        secondHigh = lead == 0xEDu ? 0x9Fu : 0xBFu;  // no surrogate
+    } else if (lead >= 0xF0u && lead <= 0xF4u) {
+        length = 4;
+        secondLow = lead == 0xF0u ? 0x90u : 0x80u;   // no overlong form
+        secondHigh = lead == 0xF4u ? 0x8Fu : 0xBFu;  // nothing past U+10FFFF
+    } else {
+        return 0;  // a continuation byte alone, C0, C1 or F5 to FF
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= text.size()) {
+            return 0;
+        }
+        const unsigned char next = byte(i);
+        const bool fits = i == 1 ? next >= secondLow && next <= secondHigh : isContinuation(next);
+        if (!fits) {
+            return 0;
+        }
+        invalidLength = i + 1;
+    }
+    return length;
+}
+
+// `text` with every sequence that is not UTF-8 as U+FFFD.
+std::string validUtf8(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t invalidLength = 1;
+        const std::size_t length = characterLength(text, invalidLength);
+        if (length > 0) {
+            valid.append(text.substr(0, length));
+            text.remove_prefix(length);
+        } else {
+            valid.append(kReplacementCharacter);
+            text.remove_prefix(invalidLength);
+        }
+    }
+    return valid;
+}
+
+// A spreadsheet takes a cell that starts with one of these for a formula.
+bool looksLikeAFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// What goes before the entry's line: the byte-order mark and the header in a journal still
+// empty, a line end after a last line that has none, or nothing.
+std::optional<std::string> linePrefix(int fd, std::uint64_t size) {
+    if (size == 0) {
+        return std::string(kJournalByteOrderMark) + std::string(kJournalHeader) + "\n";
+    }
+    char last = '\0';
+    std::ptrdiff_t read = 0;
+    do {
+        read = platform::readAt(fd, &last, 1, size - 1);
+    } while (read < 0 && errno == EINTR);
+    if (read != 1) {
+        return std::nullopt;
+    }
+    return std::string(last == '\n' ? "" : "\n");
+}
+
+// Appends the line to the open journal under its lock. Returns the cause when it cannot.
+std::optional<std::string> appendLocked(int fd, const std::string& line) {
+    const auto facts = platform::openFileFacts(fd);
+    if (!facts) {
+        return systemErrorText(errno);
+    }
+    if (!facts->ordinary) {
+        return std::string(kNotAnOrdinaryFile);
+    }
+    const auto prefix = linePrefix(fd, facts->size);
+    if (!prefix) {
+        return systemErrorText(errno);
+    }
+    const std::string text = *prefix + line;
+    if (!platform::appendAll(fd, text.data(), text.size())) {
+        const int problem = errno;
+        // No half line for the next run's line to join.
+        platform::truncateFile(fd, facts->size);
+        return systemErrorText(problem);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string csvField(std::string_view text) {
+    std::string field = validUtf8(text);
+    if (looksLikeAFormula(field)) {
+        field.insert(0, 1, '\'');
+    }
+    if (field.find_first_of(";\"\r\n") == std::string::npos) {
+        return field;
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted.push_back(c);
+        if (c == '"') {
+            quoted.push_back('"');
+        }
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+std::string journalLine(const JournalEntry& entry) {
+    const std::string duration = std::to_string(entry.durationMs);
+    std::string line;
+    for (const std::string_view field :
+         {std::string_view(entry.start), std::string_view(duration),
+          std::string_view(entry.program), std::string_view(entry.operation),
+          std::string_view(entry.port), std::string_view(entry.speed), std::string_view(entry.file),
+          std::string_view(entry.sha256), std::string_view(entry.sectors),
+          std::string_view(entry.result)}) {
+        if (!line.empty()) {
+            line.push_back(';');
+        }
+        line.append(csvField(field));
+    }
+    line.push_back('\n');
+    return line;
+}
+
+std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry) {
+    const std::string line = journalLine(entry);
+    const int fd = platform::openForAppending(path);
+    if (fd < 0) {
+        return systemErrorText(errno);
+    }
+    // The lock makes the checks and the write one step against every other writer: one header,
+    // lines that never mix. Where the file system keeps no locks, the line still goes in one
+    // appending write.
+    const bool locked = platform::lockWholeFile(fd);
+    auto problem = appendLocked(fd, line);
+    if (locked) {
+        platform::unlockFile(fd);
+    }
+    if (!platform::closeFile(fd) && !problem) {
+        problem = systemErrorText(errno);
+    }
+    return problem;
+}
+
+}  // namespace kl720

@@ -1,0 +1,53 @@
+#include "line_setup/loader_bringup.h"
+
+#include "link/bootstrap_handshake.h"
+#include "link/hex_file_check.h"
+#include "link/monitor_streaming.h"
+#include "link/record_failure_text.h"
+#include "system/settings_files.h"
+
+namespace kl720 {
+
+namespace {
+
+bool shown(const LinkOutcome& outcome, MessageBoxes& boxes) {
+    if (outcome) {
+        boxes.failure(outcome->text, outcome->caption);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool monitorCanBeSent(const std::string& path, MessageBoxes& boxes) {
+    if (!fileExists(path)) {
+        boxes.failure("Fichier absent", "Défaut de données en bootstrap 3");
+        return false;
+    }
+    if (const auto fault = checkHexFile(path)) {
+        boxes.failure(recordFailureText(*fault), monitorFailureCaption(*fault));
+        return false;
+    }
+    return true;
+}
+
+bool bringUpLoader(SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
+                   const Stage2Image& stage2, std::function<void()> afterDrain) {
+    const HandshakeSteps steps{
+        stage2, [&panel](std::string_view status) { panel.showBootStatus(status, kLightYellow); },
+        std::move(afterDrain)};
+    return shown(runBootstrapHandshake(port, steps), boxes);
+}
+
+bool loadMonitor(const std::string& path, SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
+                 ProgressPair& progress) {
+    const MonitorLoading loading{
+        [&panel](std::string_view status) { panel.showBootStatus(status, kLightYellow); },
+        [&panel](std::string_view status) { panel.showBootStatus(status, kGrey); },
+        [&progress](std::uint32_t total) { progress.setTotal(total); },
+        [&progress] { progress.advanceBootProgress(); }};
+    return shown(streamMonitorFile(path, port, loading), boxes);
+}
+
+}  // namespace kl720

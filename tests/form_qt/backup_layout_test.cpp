@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "backuptool/window/backup_window.h"
+#include "tests/form_qt/layout_expectation.h"
+#include "tests/form_qt/window_bench.h"
+#include "form_qt/colours.h"
+
+namespace kl720::form_qt::test {
+namespace {
+
+class BackupLayoutTest : public ::testing::Test {
+  protected:
+    WindowBench bench;
+    BackupWindow window{bench.boxes};
+};
+
+TEST_F(BackupLayoutTest, WrappedGuideLinesKeepTheirInnerBlanks) {
+    const QString line4 = window.form().Lb_Mod_Empl[3]->text();
+    EXPECT_TRUE(line4.contains(QStringLiteral("prise         imprimante")));
+    EXPECT_FALSE(line4.contains(QStringLiteral("prise          imprimante")));
+    const QString line5 = window.form().Lb_Mod_Empl[4]->text();
+    EXPECT_TRUE(line5.contains(QStringLiteral("métrologique       (vis")));
+    EXPECT_FALSE(line5.contains(QStringLiteral("métrologique        (vis")));
+    EXPECT_TRUE(window.form().Lb_Mod_Empl[3]->wordWrap());
+    EXPECT_TRUE(window.form().Lb_Mod_Empl[4]->wordWrap());
+}
+
+TEST_F(BackupLayoutTest, WindowCaptionPlaceSizeAndHiddenTrace) {
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(textOf(window.windowTitle()),
+              "Sauvegarde et restitution des données du KL720 version 2.0");
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(110, 92));
+    EXPECT_EQ(window.frameGeometry().size(), QSize(812, 558));
+    EXPECT_EQ(window.palette().color(QPalette::Window), buttonFaceColour());
+    EXPECT_TRUE(window.font().bold());
+    EXPECT_FALSE(window.form().Edit1->isVisible());
+}
+
+}  // namespace
+}  // namespace kl720::form_qt::test

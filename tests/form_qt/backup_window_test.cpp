@@ -1,0 +1,36 @@
+#include "backuptool/window/backup_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "tests/form_qt/window_bench.h"
+#include "form_qt/selectors.h"
+
+namespace kl720::form_qt::test {
+namespace {
+
+TEST(BackupWindowStartUp, AnEmptyFolderGetsNoDownloadTypeAndAnEmptyByteCount) {
+    WindowBench bench;
+    BackupWindow window(bench.boxes);
+    EXPECT_FALSE(bench.exists("type_logiciel.txt"));
+    EXPECT_EQ(textOf(window.form().Lb_adresse_ecrit0->text()), "");
+    EXPECT_TRUE(bench.boxes.shown.empty());
+}
+
+TEST(BackupWindowStartUp, AnAbsentRememberedPortFallsBackToCom1AndStaysShown) {
+    WindowBench bench;
+    bench.writeText("Port_com.txt", "3");
+    bench.writeText("Vits_com.txt", "19200");
+    BackupWindow window(bench.boxes);
+    ASSERT_EQ(bench.boxes.shown.size(), 1u);
+    EXPECT_EQ(bench.boxes.shown[0].kind, "notice");
+    EXPECT_EQ(bench.boxes.shown[0].text, "CreateFile failed!");
+    EXPECT_EQ(bench.boxes.shown[0].caption, "ERROR");
+    EXPECT_EQ(window.port().openPortNumber(), 1);
+    EXPECT_EQ(bench.com1().lineSettings().bitsPerSecond, 19200u);
+    EXPECT_EQ(textOf(shownText(*window.form().Port)), "COM3");
+}
+
+}  // namespace
+}  // namespace kl720::form_qt::test

@@ -1,0 +1,175 @@
+#include "journal/journalled_run.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "doubles/recording_boxes.h"
+#include "doubles/temp_folder.h"
+#include "system/sha256.h"
+#include "system/standard_error.h"
+#include "tests/support/journal_lines.h"
+
+namespace kl720::test {
+namespace {
+
+// The fields of the journal's last line.
+std::vector<std::string> lastLineFields(const std::string& path) {
+    const auto rows = journalRows(path);
+    return rows.empty() ? std::vector<std::string>{} : rows.back();
+}
+
+class JournalledRunTest : public testing::Test {
+  protected:
+    JournalledRunTest() { writeBytes(file, {'a', 'b', 'c'}); }
+
+    RunIdentity identity(JournalledOperation operation) const {
+        return {"backuptool", operation, "COM2", "9600", file};
+    }
+
+    TempFolder folder;
+    const std::string journal = folder.file("Journal_KL720.csv");
+    const std::string file = folder.file("KL720.sav");
+    const std::string abcDigest =
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    RecordingBoxes shown;
+};
+
+// Every kind of end a run has in a window, with what the operator saw and what the line says.
+TEST_F(JournalledRunTest, EachKindOfEndGivesItsResult) {
+    const struct {
+        const char* name;
+        std::function<void(MessageBoxes&)> run;
+        const char* result;
+    } cases[] = {
+        {"completed", [](MessageBoxes& boxes) { boxes.beep(); }, "ok"},
+        {"failure",
+         [](MessageBoxes& boxes) { boxes.failure(" Checksum non reçue ou incorrecte ", "ERREUR"); },
+         " Checksum non reçue ou incorrecte "},
+        {"port", [](MessageBoxes& boxes) { boxes.plainNotice("CreateFile failed!", "ERROR"); },
+         "CreateFile failed!"},
+        {"file", [](MessageBoxes& boxes) { boxes.standardError("Fichier introuvable."); },
+         "Fichier introuvable."},
+        {"no",
+         [](MessageBoxes& boxes) {
+             if (!boxes.question("Remplacer ?", "Sauvegarde", QuestionIcon::None)) {
+                 return;
+             }
+             boxes.beep();
+         },
+         "non"},
+        {"yes then a failure",
+         [](MessageBoxes& boxes) {
+             boxes.question("Remplacer ?", "Sauvegarde", QuestionIcon::None);
+             boxes.failure("second", "ERREUR");
+             boxes.failure("third", "ERREUR");
+         },
+         "second"},
+        {"silent", [](MessageBoxes&) {}, "inachevé"},
+        {"thrown",
+         [](MessageBoxes&) {
+             throw StandardError("'Vitesse' n'est pas une valeur entière correcte.");
+         },
+         "'Vitesse' n'est pas une valeur entière correcte."},
+    };
+    for (const auto& c : cases) {
+        shown.answers = {std::string(c.name) != "no"};
+        const auto problem = runJournalled(journal, identity(JournalledOperation::Restore), shown,
+                                           [&](JournalledRun& run) { c.run(run.boxes()); });
+        ASSERT_EQ(problem, std::nullopt) << c.name;
+        const auto fields = lastLineFields(journal);
+        ASSERT_EQ(fields.size(), 10u) << c.name;
+        EXPECT_EQ(fields[kJournalResult], c.result) << c.name;
+        EXPECT_EQ(fields[kJournalSha], abcDigest)
+            << c.name << ": the image sent, read at the start";
+    }
+    // The operator saw every box as the run showed it, the thrown failure in the standard report.
+    ASSERT_FALSE(shown.shown.empty());
+    EXPECT_EQ(shown.shown.back().kind, "standard error");
+    EXPECT_EQ(shown.shown.back().text, "'Vitesse' n'est pas une valeur entière correcte.");
+    EXPECT_EQ(shown.beeps, 1);
+}
+
+TEST_F(JournalledRunTest, WritesWhoWhatWhereAndHowLong) {
+    runJournalled(journal, {"flashloader", JournalledOperation::Flash, "COM1", "115200", file},
+                  shown, [](JournalledRun& run) {
+                      run.noteSectors("0 3-8");
+                      run.boxes().beep();
+                  });
+    const auto fields = lastLineFields(journal);
+    ASSERT_EQ(fields.size(), 10u);
+    EXPECT_EQ(fields[kJournalProgram], "flashloader");
+    EXPECT_EQ(fields[kJournalOperation], "flash");
+    EXPECT_EQ(fields[kJournalPort], "COM1");
+    EXPECT_EQ(fields[kJournalSpeed], "115200");
+    EXPECT_EQ(fields[kJournalFile], file);
+    EXPECT_EQ(fields[kJournalSha], abcDigest);
+    EXPECT_EQ(fields[kJournalSectors], "0 3-8");
+    EXPECT_EQ(fields[kJournalStart].size(), 25u) << fields[kJournalStart];
+    EXPECT_LT(std::stoul(fields[kJournalDuration]), 10000u);
+}
+
+// A backup's digest is that of the image it wrote, and only once the run has made it whole: not
+// what the file holds when the run ends, which another program may have replaced meanwhile. A
+// flash or a restore whose file cannot be read has none.
+TEST_F(JournalledRunTest, ABackupDigestsItsNewImageOnlyWhenItEndedWell) {
+    std::string written;
+    runJournalled(journal, identity(JournalledOperation::Backup), shown, [&](JournalledRun& run) {
+        writeBytes(file, {'n', 'e', 'w'});
+        written = *fileSha256(file);
+        run.noteWrittenImage(written);
+        writeBytes(file, {'o', 't', 'h', 'e', 'r'});  // another program's image, put in place
+        run.boxes().beep();
+    });
+    EXPECT_EQ(lastLineFields(journal)[kJournalSha], written);
+    EXPECT_NE(*fileSha256(file), written);
+    EXPECT_NE(written, abcDigest);
+
+    runJournalled(journal, identity(JournalledOperation::Backup), shown, [](JournalledRun& run) {
+        run.boxes().failure(" Sauvegarde échouée ", "ERREUR");
+    });
+    EXPECT_EQ(lastLineFields(journal)[kJournalSha], "") << "the earlier image is not this run's";
+
+    runJournalled(
+        journal,
+        {"flashloader", JournalledOperation::Flash, "COM1", "115200", folder.file("absent.h86")},
+        shown, [](JournalledRun& run) { run.boxes().standardError("Fichier introuvable."); });
+    EXPECT_EQ(lastLineFields(journal)[kJournalSha], "");
+}
+
+// A journal that cannot be written changes nothing of the run: one line names it and the cause.
+TEST_F(JournalledRunTest, AJournalThatCannotBeWrittenIsOneLineAndTheRunStaysAsItIs) {
+    const std::string nowhere = folder.file("absent/Journal_KL720.csv");
+    const auto problem = runJournalled(nowhere, identity(JournalledOperation::Restore), shown,
+                                       [](JournalledRun& run) { run.boxes().beep(); });
+    EXPECT_EQ(problem, "journal " + nowhere + " non écrit : Fichier introuvable");
+    EXPECT_EQ(shown.beeps, 1);
+    EXPECT_TRUE(shown.shown.empty());
+}
+
+TEST(SectorListText, WritesRunsOfThreeOrMoreAsTheirEnds) {
+    const struct {
+        std::vector<int> selected;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{0, 3, 4, 5, 6, 7, 8}, "0 3-8"},
+        {{3, 4}, "3 4"},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, "0-18"},
+        {{11}, "11"},
+        {{16, 17, 18}, "16-18"},
+        {{0, 2, 4, 5}, "0 2 4 5"},
+    };
+    for (const auto& c : cases) {
+        std::array<bool, 19> selected{};
+        for (const int n : c.selected) {
+            selected[static_cast<std::size_t>(n)] = true;
+        }
+        EXPECT_EQ(sectorListText(selected), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace kl720::test

@@ -1,0 +1,306 @@
+#include "journal/run_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "doubles/temp_folder.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+// This test program runs as on a file system that has no hard links (FAT, some network shares):
+// every link() fails there as it does on them.
+extern "C" int link(const char* /*existing*/, const char* /*fresh*/) {
+    errno = EPERM;
+    return -1;
+}
+#endif
+
+namespace kl720::test {
+namespace {
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// What a new journal starts with: the byte-order mark, then the header line.
+const std::string kNewJournal = "\xEF\xBB\xBF" + std::string(kJournalHeader) + "\n";
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+JournalEntry flashEntry() {
+    JournalEntry entry;
+    entry.start = "2026-12-16T14:03:07+01:00";
+    entry.durationMs = 5321;
+    entry.program = "flashloader";
+    entry.operation = "flash";
+    entry.port = "COM1";
+    entry.speed = "115200";
+    entry.file = "/home/technicien/KL720/KL760.h86";
+    entry.sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    entry.sectors = "0 3-8";
+    entry.result = "ok";
+    return entry;
+}
+
+TEST(CsvField, QuotesOnlyWhatASpreadsheetWouldSplitAndDoublesQuotes) {
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"ok", "ok"},
+        {"", ""},
+        {" Bootstap 1: Caractère 22h non recu ", " Bootstap 1: Caractère 22h non recu "},
+        {"C:\\KL720\\a;b.h86", "\"C:\\KL720\\a;b.h86\""},
+        {"dit \"non\"", "\"dit \"\"non\"\"\""},
+        {"deux\nlignes", "\"deux\nlignes\""},
+        {"retour\r", "\"retour\r\""},
+        {"a,b", "a,b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
+    }
+}
+
+// A spreadsheet takes a cell that starts with one of = + - @ (or a tab, a carriage return) for a
+// formula: the field starts with an apostrophe, which shows it as the text it is.
+TEST(CsvField, StartsAFieldThatASpreadsheetWouldTakeForAFormulaWithAnApostrophe) {
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"=2+2", "'=2+2"},
+        {"+33 1 23", "'+33 1 23"},
+        {"-5", "'-5"},
+        {"@SOMME(A1)", "'@SOMME(A1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\rcmd", "\"'\rcmd\""},
+        {"=HYPERLINK(\"x\";\"y\")", "\"'=HYPERLINK(\"\"x\"\";\"\"y\"\")\""},
+        {"a=b-c", "a=b-c"},
+        {"2026-12-16T14:03:07+01:00", "2026-12-16T14:03:07+01:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
+    }
+}
+
+// A file name on Linux may be any bytes; the journal stays UTF-8 whatever the fields hold, each
+// invalid sequence (its longest start that could begin a character) shown as U+FFFD.
+TEST(CsvField, WritesBytesThatAreNoUtf8AsReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string text;
+        std::string field;
+    } cases[] = {
+        {"Étalonnage été €𝄞.sav", "Étalonnage été €𝄞.sav"},
+        {"KL\xFF.h86", "KL" + r + ".h86"},
+        {"\xE9t\xE9", r + "t" + r},  // Latin-1
+        {"fin\xC3", "fin" + r},
+        {"\xE2\x82x", r + "x"},
+        {"\xF0\x9F\x98", r},
+        {"\xC0\xAF", r + r},                  // overlong
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+        {"\x80\xBF", r + r},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
+    }
+}
+
+TEST(JournalLine, HoldsTheTenFieldsInTheHeadersOrder) {
+    EXPECT_EQ(journalLine(flashEntry()),
+              "2026-12-16T14:03:07+01:00;5321;flashloader;flash;COM1;115200;"
+              "/home/technicien/KL720/KL760.h86;"
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad;0 3-8;ok\n");
+    JournalEntry failed = flashEntry();
+    failed.sha256.clear();
+    failed.result = "Fichier \"KL760.h86\" introuvable; vérifier";
+    const std::string line = journalLine(failed);
+    EXPECT_TRUE(
+        line.ends_with("KL760.h86;;0 3-8;\"Fichier \"\"KL760.h86\"\" introuvable; vérifier\"\n"))
+        << line;
+}
+
+TEST(AppendToJournal, MakesTheJournalWithItsHeaderThenAddsOneLinePerRun) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    JournalEntry backup = flashEntry();
+    backup.program = "backuptool";
+    backup.operation = "backup";
+    backup.sectors.clear();
+    backup.result = "non";
+    ASSERT_EQ(appendToJournal(path, backup), std::nullopt);
+
+    const std::string text = contentsOf(path);
+    EXPECT_EQ(text, kNewJournal + journalLine(flashEntry()) + journalLine(backup));
+    EXPECT_EQ(linesOf(text).at(0),
+              "\xEF\xBB\xBF"
+              "debut;duree_ms;programme;operation;port;vitesse;fichier;sha256;secteurs;resultat")
+        << "a byte-order mark, for a spreadsheet on Windows to read the accents as UTF-8";
+}
+
+TEST(AppendToJournal, GivesAnEmptyJournalItsHeaderFirst) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    writeText(path, "");
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    EXPECT_EQ(contentsOf(path), kNewJournal + journalLine(flashEntry()));
+}
+
+TEST(AppendToJournal, StartsItsLineOnALineOfItsOwnAfterAJournalWithoutItsLastLineEnd) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    const std::string earlier = std::string(kJournalHeader) + "\nearlier;line";
+    writeText(path, earlier);
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    EXPECT_EQ(contentsOf(path), earlier + "\n" + journalLine(flashEntry()));
+}
+
+TEST(AppendToJournal, KeepsWhatAnEarlierJournalHolds) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    const std::string earlier = std::string(kJournalHeader) + "\nearlier;line\n";
+    writeBytes(path, std::vector<std::uint8_t>(earlier.begin(), earlier.end()));
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    EXPECT_EQ(contentsOf(path), earlier + journalLine(flashEntry()));
+}
+
+// Two programs sharing the working folder end runs at the same moments, from a journal that is
+// not there yet: one header, and every line whole.
+TEST(AppendToJournal, TwoWritersAtOnceLeaveOneHeaderAndWholeLines) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    constexpr int kLinesEach = 300;
+    JournalEntry flash = flashEntry();
+    flash.result = std::string(3000, 'f');  // long lines show a write split in two
+    JournalEntry backup = flashEntry();
+    backup.program = "backuptool";
+    backup.result = std::string(3000, 'b');
+    std::vector<std::string> problems;
+    std::mutex problemsLock;
+    const auto writer = [&](const JournalEntry& entry) {
+        for (int i = 0; i < kLinesEach; ++i) {
+            if (const auto problem = appendToJournal(path, entry)) {
+                const std::lock_guard<std::mutex> hold(problemsLock);
+                problems.push_back(*problem);
+            }
+        }
+    };
+    std::thread first(writer, std::cref(flash));
+    std::thread second(writer, std::cref(backup));
+    first.join();
+    second.join();
+
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    const std::vector<std::string> lines = linesOf(contentsOf(path));
+    ASSERT_EQ(lines.size(), 1u + 2 * kLinesEach);
+    EXPECT_EQ(lines[0] + "\n", kNewJournal);
+    int flashLines = 0;
+    int backupLines = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string line = lines[i] + "\n";
+        if (line == journalLine(flash)) {
+            ++flashLines;
+        } else if (line == journalLine(backup)) {
+            ++backupLines;
+        } else {
+            ADD_FAILURE() << "line " << i << " is mixed: " << lines[i].substr(0, 120);
+        }
+    }
+    EXPECT_EQ(flashLines, kLinesEach);
+    EXPECT_EQ(backupLines, kLinesEach);
+}
+
+TEST(AppendToJournal, ASpotWhereNoJournalCanBeWrittenGivesTheCauseAndLeavesNothing) {
+    TempFolder folder;
+    EXPECT_EQ(appendToJournal(folder.file("absent/Journal_KL720.csv"), flashEntry()),
+              "Fichier introuvable");
+    // A folder in the journal's place.
+    const std::string occupied = folder.file("Journal_KL720.csv");
+    std::filesystem::create_directory(occupied);
+    const auto problem = appendToJournal(occupied, flashEntry());
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_FALSE(problem->empty());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"Journal_KL720.csv"}) << "no file of its own left";
+}
+
+#ifndef _WIN32
+
+// A disk that fills up in the middle of the line's write: the file size limit cuts the write
+// short, as a full disk does.
+TEST(AppendToJournal, AWriteCutShortLeavesTheJournalAsItWas) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    const std::string earlier = kNewJournal + journalLine(flashEntry());
+    writeText(path, earlier);
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = earlier.size() + 20;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const auto problem = appendToJournal(path, flashEntry());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(problem.has_value());
+    EXPECT_EQ(contentsOf(path), earlier) << "no half line left";
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    EXPECT_EQ(contentsOf(path), earlier + journalLine(flashEntry()));
+}
+
+// A FIFO named as the journal: the run ends at once, with the cause.
+TEST(AppendToJournal, RefusesAJournalThatIsNoOrdinaryFileWithoutWaiting) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto appended =
+        std::async(std::launch::async, [&] { return appendToJournal(path, flashEntry()); });
+    if (appended.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A reader at the other end lets the writer go.
+        std::ifstream reader(path, std::ios::binary);
+        appended.wait();
+        FAIL() << "the append waited for a reader of the FIFO";
+    }
+    EXPECT_EQ(appended.get(), "n'est pas un fichier ordinaire");
+    EXPECT_EQ(appendToJournal("/dev/null", flashEntry()), "n'est pas un fichier ordinaire");
+}
+
+#endif
+
+}  // namespace
+}  // namespace kl720::test
