@@ -2,13 +2,15 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "doubles/counting_boxes.h"
-#include "flashloader/window/flash_window.h"
+#include "form/form_program.h"
+#include "form_qt/form_window.h"
 
 namespace kl720::bench {
 
@@ -53,7 +55,7 @@ std::optional<RunCost> FlashWindowRuns::run(const std::string& folder,
     test::CountingBoxes boxes("window box");
     std::optional<RunCost> cost;
     {
-        form_qt::FlashWindow window(boxes);
+        form_qt::QtFormWindow window(boxes, form::flashTerminalProgram());
         window.show();
         letEventsRun(kSettleMs);
 
@@ -65,7 +67,7 @@ std::optional<RunCost> FlashWindowRuns::run(const std::string& folder,
         });
         QTimer::singleShot(kRunLimitMs, &untilRunEnd, &QEventLoop::quit);
         meter.emplace();
-        window.form().Button1->click();
+        window.widgets().get<QPushButton>("Button1")->click();
         untilRunEnd.exec();
     }
     std::filesystem::current_path(previousFolder);

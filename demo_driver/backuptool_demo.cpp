@@ -1,7 +1,7 @@
-#include "backuptool/window/backup_window.h"
 #include "demo_driver/demo_program.h"
+#include "demo_driver/window_outcome.h"
 
 int main(int argc, char* argv[]) {
-    return kl720::form_qt::runDemo<kl720::form_qt::BackupWindow>(argc, argv,
-                                                         kl720::kBackupToolProfile.title);
+    using namespace kl720;
+    return form_qt::runDemo(form::backupToolProgram(), form_qt::backupOutcomeOf, argc, argv);
 }

@@ -1,7 +1,7 @@
 #include "demo_driver/demo_program.h"
-#include "flashloader/window/flash_window.h"
+#include "demo_driver/window_outcome.h"
 
 int main(int argc, char* argv[]) {
-    return kl720::form_qt::runDemo<kl720::form_qt::FlashWindow>(argc, argv,
-                                                        kl720::kFlashTerminalProfile.title);
+    using namespace kl720;
+    return form_qt::runDemo(form::flashTerminalProgram(), form_qt::flashOutcomeOf, argc, argv);
 }

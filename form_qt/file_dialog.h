@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "system/paths.h"
 #include "form/form_view.h"
+#include "system/paths.h"
 
 namespace kl720::form_qt {
 

@@ -6,16 +6,13 @@
 #include <stdexcept>
 
 #include "form_qt/form_controls.h"
-#include "form_qt/window_frame.h"
 #include "form_qt/form_pictures.h"
+#include "form_qt/text_conversion.h"
+#include "form_qt/window_frame.h"
 
 namespace kl720::form_qt {
 
 namespace {
-
-QString qtText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFont fontOf(const form::Font& font) {
     return formFont(font.pixels, font.bold);

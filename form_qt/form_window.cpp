@@ -10,34 +10,24 @@
 
 #include "form_qt/file_dialog.h"
 #include "form_qt/form_controls.h"
-#include "form_qt/window_frame.h"
 #include "form_qt/selectors.h"
+#include "form_qt/text_conversion.h"
+#include "form_qt/window_frame.h"
 
 namespace kl720::form_qt {
 
-namespace {
-
-QString qtText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+QtFormWindow::QtFormWindow(MessageBoxes& boxes, const form::FormProgram& program)
+    : table_(program.table),
+      outerSize_(program.profile.outerWidth, program.profile.outerHeight),
+      widgets_(buildForm(*this, program.table)),
+      thread_(*this, boxes, widgets_),
+      logic_(program.makeLogic(*this, thread_, boxes)) {
+    connectEvents();
+    logic_->FormCreate();
 }
 
-}  // namespace
-
-QtFormWindow::QtFormWindow(MessageBoxes& boxes, const ProgramProfile& profile,
-                           const form::FormTable& table)
-    : table_(table),
-      outerSize_(profile.outerWidth, profile.outerHeight),
-      widgets_(buildForm(*this, table)),
-      thread_(*this, boxes, widgets_) {}
-
-void QtFormWindow::attach(form::FormLogic& logic) {
-    logic_ = &logic;
-    connectEvents(table_);
-    logic.FormCreate();
-}
-
-void QtFormWindow::connectEvents(const form::FormTable& table) {
-    for (const form::Control& control : table.controls) {
+void QtFormWindow::connectEvents() {
+    for (const form::Control& control : table_.controls) {
         const std::string name = control.name;
         QWidget* widget = widgets_.get<QWidget>(name);
         if (auto* button = dynamic_cast<QPushButton*>(widget)) {
@@ -51,7 +41,7 @@ void QtFormWindow::connectEvents(const form::FormTable& table) {
                     [this, name](int item) { logic_->picked(name, item); });
         }
     }
-    for (const form::MenuCommand& command : table.menu) {
+    for (const form::MenuCommand& command : table_.menu) {
         const std::string name = command.name;
         connect(widgets_.command(name), &QAction::triggered, this,
                 [this, name] { logic_->clicked(name); });
@@ -98,9 +88,7 @@ std::optional<std::string> QtFormWindow::chooseFile(const form::FileChoice& choi
 }
 
 void QtFormWindow::closeEvent(QCloseEvent* event) {
-    if (logic_ != nullptr) {
-        logic_->FormClose();
-    }
+    logic_->FormClose();
     event->accept();
 }
 

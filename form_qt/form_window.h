@@ -2,10 +2,11 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <memory>
 
 #include "display/message_boxes.h"
-#include "system/program_profile.h"
 #include "form/form_logic.h"
+#include "form/form_program.h"
 #include "form/form_table.h"
 #include "form/form_view.h"
 #include "form_qt/form_builder.h"
@@ -13,11 +14,16 @@
 
 namespace kl720::form_qt {
 
-// A form's main window in Qt: the widgets of its table, the view its logic works on, and the
-// operator's clicks, picks and ticks handed to that logic. A program's window makes its logic
-// after this base and then calls `attach`.
+// A form program's main window in Qt: the widgets of its table, the view its logic works on, and
+// the operator's clicks, picks and ticks handed to that logic. Creating it runs the logic's
+// FormCreate in the process's current folder; closing it runs FormClose.
 class QtFormWindow : public QMainWindow, public form::FormView {
   public:
+    // `boxes` shows what the operator must see or answer; it is called on the GUI thread only.
+    QtFormWindow(MessageBoxes& boxes, const form::FormProgram& program);
+
+    form::FormLogic& logic() { return *logic_; }
+    const form::FormLogic& logic() const { return *logic_; }
     const QtForm& widgets() const { return widgets_; }
     QtWindowThread& windowThread() { return thread_; }
     RunGuard& runGuard() { return thread_.runGuard(); }
@@ -34,24 +40,19 @@ class QtFormWindow : public QMainWindow, public form::FormView {
     void closeWindow() override { close(); }
 
   protected:
-    // `boxes` shows what the operator must see or answer; it is called on the GUI thread only.
-    QtFormWindow(MessageBoxes& boxes, const ProgramProfile& profile, const form::FormTable& table);
-
-    // Hands the form's events to `logic` from now on and runs its FormCreate.
-    void attach(form::FormLogic& logic);
-
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void connectEvents(const form::FormTable& table);
+    void connectEvents();
 
     const form::FormTable& table_;
     QSize outerSize_;
     QtForm widgets_;
     QtWindowThread thread_;
-    form::FormLogic* logic_ = nullptr;
+    // Made last and gone first: it waits for its run's end before the thread and widgets go.
+    std::unique_ptr<form::FormLogic> logic_;
 };
 
 }  // namespace kl720::form_qt

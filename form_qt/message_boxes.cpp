@@ -3,17 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "form_qt/text_conversion.h"
+
 namespace kl720::form_qt {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 int showBox(QWidget* parent, QMessageBox::Icon icon, std::string_view caption,
             std::string_view text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, fromUtf8(caption), fromUtf8(text), buttons, parent);
+    QMessageBox box(icon, qtText(caption), qtText(text), buttons, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     if (buttons & QMessageBox::Cancel) {

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "form_qt/form_controls.h"
 #include "form_qt/colours.h"
+#include "form_qt/form_controls.h"
 
 namespace kl720::form_qt {
 

@@ -6,14 +6,11 @@
 
 #include "form_qt/form_controls.h"
 #include "form_qt/on_gui_thread.h"
+#include "form_qt/text_conversion.h"
 
 namespace kl720::form_qt {
 
 namespace {
-
-QString qtText(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A gauge repaints itself at once for each new percentage; here it waits for the window's next
 // paint like every other control.
@@ -45,7 +42,9 @@ void applyChange(QWidget& control, const form::ControlChange& change) {
 
 QtWindowThread::QtWindowThread(QWidget& window, MessageBoxes& boxes, const QtForm& controls)
     : controls_(controls),
-      runBoxes_(boxes, display_),
+      runBoxes_(
+          boxes, [this](const std::function<void()>& call) { callAndWait(call); },
+          [this] { display_.showNow(); }),
       guard_(new RunGuard(window, runBoxes_, display_)) {}
 
 void QtWindowThread::callAndWait(const std::function<void()>& call) {

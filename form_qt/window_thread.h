@@ -3,9 +3,9 @@
 #include <QWidget>
 
 #include "display/message_boxes.h"
+#include "form/gui_thread_boxes.h"
 #include "form/window_thread.h"
 #include "form_qt/display_queue.h"
-#include "form_qt/gui_thread_boxes.h"
 #include "form_qt/form_builder.h"
 #include "form_qt/run_guard.h"
 
@@ -33,7 +33,7 @@ class QtWindowThread : public form::WindowThread {
   private:
     const QtForm& controls_;
     DisplayQueue display_;
-    GuiThreadBoxes runBoxes_;
+    form::GuiThreadBoxes runBoxes_;
     RunGuard* guard_;  // the window's child
 };
 

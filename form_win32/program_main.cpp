@@ -4,12 +4,12 @@
 // After windows.h, whose types it uses.
 #include <commctrl.h>
 
-#include "system/standard_streams.h"
-#include "system/termination_cleanup.h"
 #include "form_win32/form_view.h"
 #include "form_win32/form_window.h"
-#include "form_win32/window_thread.h"
 #include "form_win32/message_boxes.h"
+#include "form_win32/window_thread.h"
+#include "system/standard_streams.h"
+#include "system/termination_cleanup.h"
 
 namespace kl720::form_win32 {
 

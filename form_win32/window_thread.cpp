@@ -41,7 +41,11 @@ bool isCommandingFrameClick(const MSG& message) {
 }  // namespace
 
 GuiThread::GuiThread(FormControls& controls, MessageBoxes& shown)
-    : controls_(controls), runBoxes_(*this, shown), threadId_(::GetCurrentThreadId()) {
+    : controls_(controls),
+      runBoxes_(
+          shown, [this](const std::function<void()>& call) { callAndWait(call); },
+          [this] { showNow(); }),
+      threadId_(::GetCurrentThreadId()) {
     auto* instance = reinterpret_cast<HINSTANCE>(::GetModuleHandleW(nullptr));
     WNDCLASSEXW messageClass{};
     messageClass.cbSize = sizeof(messageClass);
@@ -250,44 +254,6 @@ int GuiThread::runMessageLoop() {
         }
         deliver(message);
     }
-}
-
-void GuiThread::HandedBoxes::beep() {
-    thread_.callAndWait([&] {
-        thread_.showNow();
-        shown_.beep();
-    });
-}
-
-void GuiThread::HandedBoxes::failure(std::string_view text, std::string_view caption) {
-    thread_.callAndWait([&] {
-        thread_.showNow();
-        shown_.failure(text, caption);
-    });
-}
-
-bool GuiThread::HandedBoxes::question(std::string_view text, std::string_view caption,
-                                      QuestionIcon icon) {
-    bool answer = false;
-    thread_.callAndWait([&] {
-        thread_.showNow();
-        answer = shown_.question(text, caption, icon);
-    });
-    return answer;
-}
-
-void GuiThread::HandedBoxes::plainNotice(std::string_view text, std::string_view caption) {
-    thread_.callAndWait([&] {
-        thread_.showNow();
-        shown_.plainNotice(text, caption);
-    });
-}
-
-void GuiThread::HandedBoxes::standardError(std::string_view text) {
-    thread_.callAndWait([&] {
-        thread_.showNow();
-        shown_.standardError(text);
-    });
 }
 
 }  // namespace kl720::form_win32

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/message_boxes.h"
+#include "form/gui_thread_boxes.h"
 #include "form/window_thread.h"
 #include "form_win32/form_controls.h"
 
@@ -54,22 +55,6 @@ class GuiThread : public form::WindowThread {
         form::ControlChange change;
     };
 
-    // Hands each box to the window's boxes on the GUI thread, the screen brought up to date
-    // first, and waits for the answer.
-    class HandedBoxes : public MessageBoxes {
-      public:
-        HandedBoxes(GuiThread& thread, MessageBoxes& shown) : thread_(thread), shown_(shown) {}
-        void beep() override;
-        void failure(std::string_view text, std::string_view caption) override;
-        bool question(std::string_view text, std::string_view caption, QuestionIcon icon) override;
-        void plainNotice(std::string_view text, std::string_view caption) override;
-        void standardError(std::string_view text) override;
-
-      private:
-        GuiThread& thread_;
-        MessageBoxes& shown_;
-    };
-
     static LRESULT CALLBACK procedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
     bool onGuiThread() const { return ::GetCurrentThreadId() == threadId_; }
     bool dropsInput(const MSG& message) const;
@@ -77,7 +62,7 @@ class GuiThread : public form::WindowThread {
     void runEnded();
 
     FormControls& controls_;
-    HandedBoxes runBoxes_;
+    form::GuiThreadBoxes runBoxes_;
     DWORD threadId_;
     HWND messages_ = nullptr;  // the message-only window that takes the worker's calls
 

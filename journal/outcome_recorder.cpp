@@ -10,16 +10,16 @@ void OutcomeRecorder::keepFirst(std::string_view ending) {
 
 void OutcomeRecorder::beep() {
     completed_ = true;
-    shown_.beep();
+    ForwardingBoxes::beep();
 }
 
 void OutcomeRecorder::failure(std::string_view text, std::string_view caption) {
     keepFirst(text);
-    shown_.failure(text, caption);
+    ForwardingBoxes::failure(text, caption);
 }
 
 bool OutcomeRecorder::question(std::string_view text, std::string_view caption, QuestionIcon icon) {
-    const bool yes = shown_.question(text, caption, icon);
+    const bool yes = ForwardingBoxes::question(text, caption, icon);
     if (!yes) {
         keepFirst("non");
     }
@@ -28,12 +28,12 @@ bool OutcomeRecorder::question(std::string_view text, std::string_view caption, 
 
 void OutcomeRecorder::plainNotice(std::string_view text, std::string_view caption) {
     keepFirst(text);
-    shown_.plainNotice(text, caption);
+    ForwardingBoxes::plainNotice(text, caption);
 }
 
 void OutcomeRecorder::standardError(std::string_view text) {
     keepFirst(text);
-    shown_.standardError(text);
+    ForwardingBoxes::standardError(text);
 }
 
 std::string OutcomeRecorder::result() const {

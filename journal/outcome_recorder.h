@@ -3,16 +3,16 @@
 #include <optional>
 #include <string>
 
-#include "display/message_boxes.h"
+#include "display/forwarding_boxes.h"
 
 namespace kl720 {
 
 // Shows every box through the boxes the operator sees and keeps how the run ended, as the journal
 // words it: "ok" after the closing beep, the text of the first failure the operator was shown,
 // "non" after a question answered no.
-class OutcomeRecorder : public MessageBoxes {
+class OutcomeRecorder : public ForwardingBoxes {
   public:
-    explicit OutcomeRecorder(MessageBoxes& shown) : shown_(shown) {}
+    explicit OutcomeRecorder(MessageBoxes& shown) : ForwardingBoxes(shown) {}
 
     void beep() override;
     void failure(std::string_view text, std::string_view caption) override;
@@ -26,7 +26,6 @@ class OutcomeRecorder : public MessageBoxes {
   private:
     void keepFirst(std::string_view ending);
 
-    MessageBoxes& shown_;
     std::optional<std::string> ending_;
     bool completed_ = false;
 };

@@ -140,7 +140,7 @@ peer_pid=""
 # a file's access lies in its folder's access list, which the new image inherits).
 linux_only="HexFileCheckFailure.AFileMadeByObjcopyPasses"
 linux_only+=":ImageFileWriterTest.TheNewImageKeepsTheAccessOfThePreviousOne"
-for layer in system link display line flashloader backuptool; do
+for layer in system link journal line_setup flashloader backuptool; do
     program=$windows_build/tests/wine/${layer}_tests.exe
     if [ -f "$program" ]; then
         run_tests "$layer" "$wine" "$program" --gtest_filter="-$linux_only"

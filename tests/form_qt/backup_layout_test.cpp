@@ -5,10 +5,10 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "backuptool/window/backup_window.h"
-#include "tests/form_qt/layout_expectation.h"
-#include "tests/form_qt/window_bench.h"
 #include "form_qt/colours.h"
+#include "tests/form_qt/layout_expectation.h"
+#include "tests/form_qt/program_windows.h"
+#include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {
 namespace {

@@ -4,14 +4,14 @@
 #include <QTest>
 #include <filesystem>
 
-#include "backuptool/window/backup_window.h"
+#include "form_qt/colours.h"
 #include "simulator/instrument.h"
 #include "simulator/sample_files.h"
 #include "system/sha256.h"
-#include "tests/support/journal_lines.h"
 #include "tests/form_qt/painted_texts.h"
+#include "tests/form_qt/program_windows.h"
 #include "tests/form_qt/window_bench.h"
-#include "form_qt/colours.h"
+#include "tests/support/journal_lines.h"
 
 namespace kl720::form_qt::test {
 namespace {

@@ -1,11 +1,11 @@
-#include "backuptool/window/backup_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include "tests/form_qt/window_bench.h"
 #include "form_qt/selectors.h"
+#include "tests/form_qt/program_windows.h"
+#include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {
 namespace {

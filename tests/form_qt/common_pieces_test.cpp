@@ -8,10 +8,11 @@
 #include <future>
 
 #include "doubles/recording_boxes.h"
-#include "tests/form_qt/window_bench.h"
+#include "form/gui_thread_boxes.h"
 #include "form_qt/file_dialog.h"
-#include "form_qt/gui_thread_boxes.h"
 #include "form_qt/message_boxes.h"
+#include "form_qt/on_gui_thread.h"
+#include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {
 namespace {
@@ -123,7 +124,7 @@ TEST(GuiThreadBoxes, AWorkersQuestionIsAskedOnTheGuiThreadAndItsAnswerReturned) 
     ThreadNotingBoxes shown;
     shown.answers = {false};
     DisplayQueue display;
-    GuiThreadBoxes boxes(shown, display);
+    form::GuiThreadBoxes boxes(shown, handedToTheGuiThread, [&] { display.showNow(); });
     auto answer = std::async(std::launch::async, [&] {
         return boxes.question("Voulez-vous continuer?", "ATTENTION: Flash protégée!",
                               QuestionIcon::Error);

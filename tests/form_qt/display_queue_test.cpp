@@ -10,14 +10,15 @@
 #include <numeric>
 
 #include "doubles/recording_boxes.h"
+#include "form/form_panels.h"
+#include "form/gui_thread_boxes.h"
+#include "form_qt/colours.h"
+#include "form_qt/form_controls.h"
+#include "form_qt/on_gui_thread.h"
+#include "form_qt/run_guard.h"
+#include "form_qt/window_thread.h"
 #include "tests/form_qt/painted_texts.h"
 #include "tests/form_qt/window_bench.h"
-#include "form/form_panels.h"
-#include "form_qt/form_controls.h"
-#include "form_qt/gui_thread_boxes.h"
-#include "form_qt/colours.h"
-#include "form_qt/window_thread.h"
-#include "form_qt/run_guard.h"
 
 namespace kl720::form_qt::test {
 namespace {
@@ -188,7 +189,7 @@ class ScreenAtEachBox : public MessageBoxes {
 TEST_F(RunDisplayTest, WhatARunShowedBeforeABoxIsOnTheScreenWhenTheBoxComesUp) {
     PaintedTexts addresses(*address);
     ScreenAtEachBox shown(addresses);
-    GuiThreadBoxes boxes(shown, display);
+    form::GuiThreadBoxes boxes(shown, handedToTheGuiThread, [&] { display.showNow(); });
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"beep", [&] { boxes.beep(); }},
         {"failure", [&] { boxes.failure("Checksum incorrecte", "Défaut de communication"); }},
@@ -215,7 +216,7 @@ TEST_F(RunDisplayTest, WhatARunShowedBeforeABoxIsOnTheScreenWhenTheBoxComesUp) {
 
 TEST_F(RunDisplayTest, ARunHasEndedOnlyOnceEverythingItShowedIsApplied) {
     kl720::test::RecordingBoxes shown;
-    GuiThreadBoxes boxes(shown, display);
+    form::GuiThreadBoxes boxes(shown, handedToTheGuiThread, [&] { display.showNow(); });
     auto* guard = new RunGuard(window, boxes, display);
     std::string atTheEnd;
     std::vector<int> gaugeAtTheEnd;

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "flashloader/window/flash_window.h"
-#include "tests/form_qt/layout_expectation.h"
-#include "tests/form_qt/window_bench.h"
-#include "form_qt/form_controls.h"
 #include "form_qt/colours.h"
+#include "form_qt/form_controls.h"
+#include "tests/form_qt/layout_expectation.h"
+#include "tests/form_qt/program_windows.h"
+#include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {
 namespace {

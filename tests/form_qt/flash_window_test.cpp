@@ -1,5 +1,3 @@
-#include "flashloader/window/flash_window.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,10 +7,11 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "simulator/sample_files.h"
-#include "tests/form_qt/window_bench.h"
 #include "form_qt/message_boxes.h"
 #include "form_qt/selectors.h"
+#include "simulator/sample_files.h"
+#include "tests/form_qt/program_windows.h"
+#include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {
 namespace {

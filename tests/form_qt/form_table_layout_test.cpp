@@ -4,11 +4,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "tests/form_qt/layout_expectation.h"
-#include "tests/form_qt/window_bench.h"
 #include "form/backup_form_table.h"
 #include "form/flash_form_table.h"
 #include "form_qt/form_builder.h"
+#include "tests/form_qt/layout_expectation.h"
+#include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {
 namespace {

@@ -9,8 +9,7 @@
 #include <set>
 #include <string>
 
-#include "backuptool/window/backup_window.h"
-#include "flashloader/window/flash_window.h"
+#include "tests/form_qt/program_windows.h"
 #include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {

@@ -2,10 +2,9 @@
 
 #include <filesystem>
 
-#include "backuptool/window/backup_window.h"
-#include "flashloader/window/flash_window.h"
-#include "tests/form_qt/window_bench.h"
 #include "form_qt/selectors.h"
+#include "tests/form_qt/program_windows.h"
+#include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {
 namespace {

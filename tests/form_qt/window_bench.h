@@ -11,6 +11,7 @@
 #include <string>
 
 #include "doubles/recording_boxes.h"
+#include "form_qt/on_gui_thread.h"
 #include "simulator/pseudo_terminal.h"
 #include "tests/support/pty_peer.h"
 
@@ -88,6 +89,12 @@ T* control(QWidget& window, const char* name) {
 }
 
 std::string textOf(const QString& text);
+
+// Runs `call` on the GUI thread through Qt's event loop and waits for it: the hand-over the Qt
+// window gives its run's boxes.
+inline void handedToTheGuiThread(const std::function<void()>& call) {
+    onGuiThread(call);
+}
 
 // The operator picks `item` in a pick-only list, as a click in its drop-down list does.
 void pick(QComboBox& selector, const QString& item);

@@ -1,7 +1,0 @@
-#include "backuptool/window/backup_window.h"
-#include "form_qt/program_main.h"
-
-int main(int argc, char* argv[]) {
-    return kl720::form_qt::runProgram<kl720::form_qt::BackupWindow>(argc, argv,
-                                                            kl720::kBackupToolProfile.title);
-}

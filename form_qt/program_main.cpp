@@ -1,0 +1,29 @@
+#include "form_qt/program_main.h"
+
+#include "form_qt/form_window.h"
+#include "form_qt/message_boxes.h"
+#include "form_qt/text_conversion.h"
+#include "system/standard_streams.h"
+#include "system/termination_cleanup.h"
+
+namespace kl720::form_qt {
+
+void prepareProgram(QApplication& application, const QString& title) {
+    platform::removeMarkedFileOnTermination();
+    application.setApplicationName(title);
+}
+
+int runFormProgram(const form::FormProgram& program, int argc, char* argv[]) {
+    // Before the toolkit opens its own files: the port must never take a standard stream's number.
+    platform::keepStandardStreamsOpen();
+    QApplication application(argc, argv);
+    const QString title = qtText(program.profile.title);
+    prepareProgram(application, title);
+    QtMessageBoxes boxes(title);
+    QtFormWindow window(boxes, program);
+    boxes.setParentWindow(&window);
+    window.show();
+    return application.exec();
+}
+
+}  // namespace kl720::form_qt
