@@ -25,22 +25,19 @@ int writeSamples(const kl720::sim::SimulatorOptions& options) {
     return 0;
 }
 
-int runInstrument(const kl720::sim::SimulatorOptions& options) {
-    // The signals are taken by this thread alone, with sigtimedwait below.
+// Blocked before the instrument starts its threads, which inherit the mask: the signals are taken
+// by this thread alone, with sigtimedwait in serveUntilEnd.
+sigset_t takeSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
 
-    // A file in the way of the link stops the simulator before it makes or opens anything.
-    kl720::sim::checkReplaceableByLink(
-        kl720::sim::portLinkPath(options.folder, options.portNumber));
-    // The link goes with the instrument, however this function is left.
-    Instrument instrument(options.config);
-    instrument.linkAsPort(options.folder, options.portNumber);
-    instrument.start();
+void announce(const Instrument& instrument, const kl720::sim::SimulatorOptions& options) {
     std::cout << instrument.devicePath() << std::endl;
     std::cout << "KL720 simulator on " << instrument.devicePath() << ", linked as "
               << options.folder << "/COM" << options.portNumber << "; flash image "
@@ -53,7 +50,12 @@ int runInstrument(const kl720::sim::SimulatorOptions& options) {
               << (options.config.guardPauses ? "" : "; pauses not guarded")
               << (options.config.autoPowerCycle ? "; automatic power cycle" : "") << ".\n"
               << "Waiting in bootstrap mode. Ctrl-C ends; SIGUSR1 cycles the power." << std::endl;
+}
 
+// Cycles the power on SIGUSR1 and shows each new phase and violation, until SIGINT, SIGTERM or
+// the end of the time given.
+void serveUntilEnd(Instrument& instrument, const kl720::sim::SimulatorOptions& options,
+                   const sigset_t& signals) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options.exitAfterSeconds);
     std::size_t violationsShown = 0;
@@ -81,9 +83,10 @@ int runInstrument(const kl720::sim::SimulatorOptions& options) {
             std::cout << "VIOLATION: " << violations[violationsShown] << std::endl;
         }
     }
-    instrument.stop();
+}
 
-    const std::vector<std::string> violations = instrument.violations();
+// The exit status: 1 when there was any violation.
+int summarise(const std::vector<std::string>& violations) {
     if (violations.empty()) {
         std::cout << "Summary: no violations." << std::endl;
         return 0;
@@ -95,6 +98,21 @@ int runInstrument(const kl720::sim::SimulatorOptions& options) {
     }
     std::cout.flush();
     return 1;
+}
+
+int runInstrument(const kl720::sim::SimulatorOptions& options) {
+    const sigset_t signals = takeSignals();
+    // A file in the way of the link stops the simulator before it makes or opens anything.
+    kl720::sim::checkReplaceableByLink(
+        kl720::sim::portLinkPath(options.folder, options.portNumber));
+    // The link goes with the instrument, however this function is left.
+    Instrument instrument(options.config);
+    instrument.linkAsPort(options.folder, options.portNumber);
+    instrument.start();
+    announce(instrument, options);
+    serveUntilEnd(instrument, options, signals);
+    instrument.stop();
+    return summarise(instrument.violations());
 }
 
 }  // namespace
