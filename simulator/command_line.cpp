@@ -59,59 +59,99 @@ std::array<bool, 19> sectorList(const std::string& text) {
     return sectors;
 }
 
+// The arguments taken one after the other, an option's value with its option.
+class ArgumentReader {
+  public:
+    explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    bool done() const { return next_ >= arguments_.size(); }
+    const std::string& next() { return arguments_[next_++]; }
+    const std::string& valueOf(const std::string& option) {
+        if (next_ >= arguments_.size()) {
+            throw std::invalid_argument(option + " needs a value");
+        }
+        return arguments_[next_++];
+    }
+
+  private:
+    const std::vector<std::string>& arguments_;
+    std::size_t next_ = 0;
+};
+
+// The instrument's files as given, empty when left to their defaults in the folder.
+struct FilesGiven {
+    std::string flashPath;
+    std::string dataPath;
+};
+
+// An option about the run: the folder, the port, the files, the time, what to do. False when
+// `option` is none of them.
+bool takeRunOption(const std::string& option, ArgumentReader& arguments, SimulatorOptions& options,
+                   FilesGiven& files) {
+    if (option == "-h" || option == "--help") {
+        options.showHelp = true;
+    } else if (option == "--folder") {
+        options.folder = arguments.valueOf(option);
+    } else if (option == "--port") {
+        options.portNumber = static_cast<int>(numberIn(option, arguments.valueOf(option), 10, 99));
+    } else if (option == "--flash") {
+        files.flashPath = arguments.valueOf(option);
+    } else if (option == "--data") {
+        files.dataPath = arguments.valueOf(option);
+    } else if (option == "--trace") {
+        options.config.tracePath = arguments.valueOf(option);
+    } else if (option == "--samples") {
+        options.writeSamples = true;
+    } else if (option == "--exit-after") {
+        options.exitAfterSeconds =
+            static_cast<unsigned>(numberIn(option, arguments.valueOf(option), 10, 7 * 24 * 3600));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// An option about how the instrument answers. False when `option` is none of them.
+bool takeInstrumentOption(const std::string& option, ArgumentReader& arguments,
+                          InstrumentConfig& config) {
+    if (option == "--ident") {
+        config.identificationByte =
+            static_cast<std::uint8_t>(numberIn(option, arguments.valueOf(option), 16, 0xFF));
+    } else if (option == "--protect") {
+        config.protectedSectors = sectorList(arguments.valueOf(option));
+    } else if (option == "--erase-ms") {
+        config.eraseMs =
+            static_cast<unsigned>(numberIn(option, arguments.valueOf(option), 10, 600000));
+    } else if (option == "--erase-ms-11") {
+        config.eraseMsSector11 =
+            static_cast<unsigned>(numberIn(option, arguments.valueOf(option), 10, 600000));
+    } else if (option == "--no-pacing") {
+        config.paceAtLineRate = false;
+    } else if (option == "--adapter-latency") {
+        config.adapterLatencyMs =
+            static_cast<unsigned>(numberIn(option, arguments.valueOf(option), 10, 1000));
+    } else if (option == "--no-pause-guard") {
+        config.guardPauses = false;
+    } else if (option == "--auto-power-cycle") {
+        config.autoPowerCycle = true;
+    } else if (option == "--fault") {
+        config.faults.push_back(parseFault(arguments.valueOf(option)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SimulatorOptions parseCommandLine(const std::vector<std::string>& arguments) {
     SimulatorOptions options;
-    std::string flashPath;
-    std::string dataPath;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        const auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
-                throw std::invalid_argument(option + " needs a value");
-            }
-            return arguments[++i];
-        };
-        if (option == "-h" || option == "--help") {
-            options.showHelp = true;
-        } else if (option == "--folder") {
-            options.folder = value();
-        } else if (option == "--port") {
-            options.portNumber = static_cast<int>(numberIn(option, value(), 10, 99));
-        } else if (option == "--flash") {
-            flashPath = value();
-        } else if (option == "--data") {
-            dataPath = value();
-        } else if (option == "--trace") {
-            options.config.tracePath = value();
-        } else if (option == "--ident") {
-            options.config.identificationByte =
-                static_cast<std::uint8_t>(numberIn(option, value(), 16, 0xFF));
-        } else if (option == "--protect") {
-            options.config.protectedSectors = sectorList(value());
-        } else if (option == "--erase-ms") {
-            options.config.eraseMs = static_cast<unsigned>(numberIn(option, value(), 10, 600000));
-        } else if (option == "--erase-ms-11") {
-            options.config.eraseMsSector11 =
-                static_cast<unsigned>(numberIn(option, value(), 10, 600000));
-        } else if (option == "--no-pacing") {
-            options.config.paceAtLineRate = false;
-        } else if (option == "--adapter-latency") {
-            options.config.adapterLatencyMs =
-                static_cast<unsigned>(numberIn(option, value(), 10, 1000));
-        } else if (option == "--no-pause-guard") {
-            options.config.guardPauses = false;
-        } else if (option == "--auto-power-cycle") {
-            options.config.autoPowerCycle = true;
-        } else if (option == "--fault") {
-            options.config.faults.push_back(parseFault(value()));
-        } else if (option == "--samples") {
-            options.writeSamples = true;
-        } else if (option == "--exit-after") {
-            options.exitAfterSeconds =
-                static_cast<unsigned>(numberIn(option, value(), 10, 7 * 24 * 3600));
-        } else {
+    FilesGiven files;
+    ArgumentReader reader(arguments);
+    while (!reader.done()) {
+        const std::string& option = reader.next();
+        if (!takeRunOption(option, reader, options, files) &&
+            !takeInstrumentOption(option, reader, options.config)) {
             throw std::invalid_argument("unknown option \"" + option + "\" (see --help)");
         }
     }
@@ -119,8 +159,9 @@ SimulatorOptions parseCommandLine(const std::vector<std::string>& arguments) {
         throw std::invalid_argument("--port takes 1 and above");
     }
     options.config.flashImagePath =
-        flashPath.empty() ? options.folder + "/KL720_flash.bin" : flashPath;
-    options.config.dataPath = dataPath.empty() ? options.folder + "/KL720_data.bin" : dataPath;
+        files.flashPath.empty() ? options.folder + "/KL720_flash.bin" : files.flashPath;
+    options.config.dataPath =
+        files.dataPath.empty() ? options.folder + "/KL720_data.bin" : files.dataPath;
     return options;
 }
 
