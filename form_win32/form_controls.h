@@ -76,6 +76,8 @@ class FormControls {
     Shown* shownOfHandle(HWND handle);
 
     void create(Shown& shown);
+    // The font, the items, the first percentage and the size a control takes once made.
+    void fillNewControl(Shown& shown);
     void buildMenu();
     void stackInFocusOrder();
     void sizeLabel(Shown& shown);
@@ -93,10 +95,5 @@ class FormControls {
     std::map<int, Shown*> byId_;
     std::map<int, const form::MenuCommand*> menuById_;
 };
-
-// The painting of the controls that no Win32 class has: gauges, panels, the group box, shapes
-// and pictures. Registered once per process.
-void registerDrawnControls(HINSTANCE instance);
-inline constexpr const wchar_t* kDrawnControlClass = L"KL720FormDrawn";
 
 }  // namespace kl720::form_win32

@@ -1,0 +1,133 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "form_win32/control_texts.h"
+#include "form_win32/form_controls.h"
+#include "form_win32/text_conversion.h"
+
+namespace kl720::form_win32 {
+
+namespace {
+
+using form::Kind;
+
+int itemCount(HWND selector) {
+    const LRESULT count = ::SendMessageW(selector, CB_GETCOUNT, 0, 0);
+    return count == CB_ERR ? 0 : static_cast<int>(count);
+}
+
+}  // namespace
+
+void FormControls::showText(std::string_view name, std::string_view text) {
+    Shown* shown = shownOf(name);
+    if (shown == nullptr) {
+        return;
+    }
+    ::SetWindowTextW(shown->handle, wideText(text).c_str());
+    if (shown->control->kind == Kind::Label) {
+        sizeLabel(*shown);
+        ::InvalidateRect(shown->handle, nullptr, TRUE);
+    }
+}
+
+void FormControls::showBackground(std::string_view name, std::optional<Colour> background) {
+    Shown* shown = shownOf(name);
+    if (shown == nullptr) {
+        return;
+    }
+    shown->background = background;
+    ::InvalidateRect(shown->handle, nullptr, TRUE);
+}
+
+void FormControls::showPercent(std::string_view name, int percent) {
+    Shown* shown = shownOf(name);
+    if (shown == nullptr) {
+        return;
+    }
+    shown->percent = std::clamp(percent, 0, 100);
+    ::SetWindowTextW(shown->handle, (std::to_wstring(shown->percent) + L"%").c_str());
+    ::InvalidateRect(shown->handle, nullptr, FALSE);
+}
+
+void FormControls::setEnabled(std::string_view name, bool enabled) {
+    if (Shown* shown = shownOf(name)) {
+        ::EnableWindow(shown->handle, enabled ? TRUE : FALSE);
+    }
+}
+
+void FormControls::showCheck(std::string_view name, bool checked, bool enabled) {
+    Shown* shown = shownOf(name);
+    if (shown == nullptr) {
+        return;
+    }
+    // BM_SETCHECK notifies nobody: the program's tick is no operator's click.
+    ::SendMessageW(shown->handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::EnableWindow(shown->handle, enabled ? TRUE : FALSE);
+}
+
+void FormControls::fillSelector(std::string_view name, const std::vector<std::string>& items) {
+    Shown* shown = shownOf(name);
+    if (shown == nullptr) {
+        return;
+    }
+    // What the selector showed stays shown, now as its text without an item.
+    shown->itemlessText = wideText(selectorText(name));
+    ::SendMessageW(shown->handle, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items) {
+        const std::wstring wide = wideText(item);
+        ::SendMessageW(shown->handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+    ::SendMessageW(shown->handle, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ::InvalidateRect(shown->handle, nullptr, TRUE);
+}
+
+void FormControls::showInSelector(std::string_view name, std::string_view text, int item) {
+    Shown* shown = shownOf(name);
+    if (shown == nullptr) {
+        return;
+    }
+    if (item < 0 || item >= itemCount(shown->handle)) {
+        shown->itemlessText = wideText(text);
+        item = -1;
+    }
+    // CB_SETCURSEL notifies nobody: the program's selection is no operator's pick.
+    ::SendMessageW(shown->handle, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    ::InvalidateRect(shown->handle, nullptr, TRUE);
+}
+
+std::string FormControls::selectorText(std::string_view name) const {
+    const Shown* shown = shownOf(name);
+    if (shown == nullptr || shown->handle == nullptr) {
+        return {};
+    }
+    const LRESULT item = ::SendMessageW(shown->handle, CB_GETCURSEL, 0, 0);
+    if (item == CB_ERR) {
+        return utf8Text(shown->itemlessText);
+    }
+    return utf8Text(itemText(shown->handle, static_cast<int>(item)));
+}
+
+void FormControls::apply(std::string_view name, const form::ControlChange& change) {
+    using What = form::ControlChange::What;
+    switch (change.what) {
+        case What::Text:
+            showText(name, change.text);
+            return;
+        case What::Status:
+            showText(name, change.text);
+            showBackground(name, change.background);
+            return;
+        case What::Background:
+            showBackground(name, change.background);
+            return;
+        case What::Percent:
+            showPercent(name, change.value);
+            return;
+        case What::Enabled:
+            setEnabled(name, change.value != 0);
+            return;
+    }
+}
+
+}  // namespace kl720::form_win32
