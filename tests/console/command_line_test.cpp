@@ -1,0 +1,471 @@
+#include "console/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flashloader/download_types.h"
+
+// The kl720 command line read in process: the run each accepted line asks for, field by field,
+// and the one line each refused line gets. The child-process tests (console_usage_test.cpp) hold
+// what scripts see of a refusal, its status and streams; here are the lines they leave out.
+
+namespace kl720 {
+namespace {
+
+const std::string kFolder = "/nonexistent/work";
+
+SettingDefaults builtInDefaults() {
+    return {{"COM1", "", ""}, {"38400", "", ""}, {"client-sav", "", ""}};
+}
+
+// As readSettingDefaults gives them from Port_com.txt "3", Vits_com.txt "19200" and
+// type_logiciel.txt "1".
+SettingDefaults defaultsFromSettingsFiles() {
+    return {{"COM3", "Port_com.txt", ""},
+            {"19200", "Vits_com.txt", ""},
+            {"special", "type_logiciel.txt", ""}};
+}
+
+// Every field, named, so that a difference reads as the field that differs.
+std::string described(const ConsoleRequest& request) {
+    std::ostringstream text;
+    text << "command=" << commandName(request.command) << " file=" << request.file
+         << " port=" << request.port << " speed=" << request.speed << " monitor=" << request.monitor
+         << " journal=" << request.journal << " trace=" << request.trace
+         << " quiet=" << request.quiet << " type=" << static_cast<int>(request.downloadType)
+         << " eraseDescriptors=" << request.eraseDescriptors
+         << " eraseApplication=" << request.eraseApplication << " sectors=";
+    for (const int sector : request.sectors) {
+        text << sector << ',';
+    }
+    text << " yes=" << request.yes << " force=" << request.force;
+    return text.str();
+}
+
+// The run a bare "<command> <file>" asks for, every option at its built-in default.
+ConsoleRequest plainRun(ConsoleCommand command, const std::string& file) {
+    ConsoleRequest request;
+    request.command = command;
+    request.file = file;
+    request.port = "COM1";
+    request.speed = 38400;
+    request.monitor =
+        kFolder + (command == ConsoleCommand::Flash ? "/bootstra.h86" : "/Sauv_720.h86");
+    request.journal = kFolder + "/Journal_KL720.csv";
+    request.downloadType = kClientDownload;
+    return request;
+}
+
+CommandLineOutcome parsed(const std::vector<std::string>& arguments,
+                          const SettingDefaults& defaults = builtInDefaults()) {
+    return parseCommandLine(arguments, defaults, kFolder);
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    ConsoleCommand command;
+    std::string file;
+    std::function<void(ConsoleRequest&)> differences;  // from plainRun(command, file)
+    SettingDefaults defaults = builtInDefaults();
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CommandLineRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(CommandLineRun, AsksForTheRunItsOptionsName) {
+    const RunCase& c = GetParam();
+    const CommandLineOutcome outcome = parsed(c.arguments, c.defaults);
+    ASSERT_EQ(outcome.kind, CommandLineOutcome::Kind::Run) << outcome.text;
+    EXPECT_EQ(outcome.text, "");
+    ConsoleRequest expected = plainRun(c.command, c.file);
+    if (c.differences) {
+        c.differences(expected);
+    }
+    EXPECT_EQ(described(outcome.request), described(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineRun,
+    testing::Values(
+        RunCase{"FlashWithItsDefaults", {"flash", "a.h86"}, ConsoleCommand::Flash, "a.h86", {}},
+        RunCase{"BackupWithItsDefaults", {"backup", "b.sav"}, ConsoleCommand::Backup, "b.sav", {}},
+        RunCase{
+            "RestoreWithItsDefaults", {"restore", "r.sav"}, ConsoleCommand::Restore, "r.sav", {}},
+        RunCase{"FlashWithEveryOption",
+                {"flash",
+                 "--port",
+                 "COM3",
+                 "--speed",
+                 "115200",
+                 "--monitor",
+                 "m.h86",
+                 "--journal",
+                 "j.csv",
+                 "--trace",
+                 "--quiet",
+                 "--type",
+                 "special",
+                 "--erase-descriptors",
+                 "--erase-application",
+                 "--sector",
+                 "3",
+                 "--sector",
+                 "12",
+                 "--yes",
+                 "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                [](ConsoleRequest& r) {
+                    r.port = "COM3";
+                    r.speed = 115200;
+                    r.monitor = "m.h86";
+                    r.journal = "j.csv";
+                    r.trace = r.quiet = true;
+                    r.downloadType = kSpecialDownload;
+                    r.eraseDescriptors = r.eraseApplication = true;
+                    r.sectors = {3, 12};
+                    r.yes = true;
+                }},
+        RunCase{"BackupWithEveryOption",
+                {"backup", "--port", "/dev/ttyUSB0", "--speed", "57600", "--monitor", "s.h86",
+                 "--journal", "j.csv", "--trace", "--quiet", "--force", "x.sav"},
+                ConsoleCommand::Backup,
+                "x.sav",
+                [](ConsoleRequest& r) {
+                    r.port = "/dev/ttyUSB0";
+                    r.speed = 57600;
+                    r.monitor = "s.h86";
+                    r.journal = "j.csv";
+                    r.trace = r.quiet = r.force = true;
+                }},
+        RunCase{"RestoreWithEveryOption",
+                {"restore", "--port", "COM2", "--speed", "9600", "--monitor", "s.h86", "--journal",
+                 "j.csv", "--trace", "--quiet", "r.sav"},
+                ConsoleCommand::Restore,
+                "r.sav",
+                [](ConsoleRequest& r) {
+                    r.port = "COM2";
+                    r.speed = 9600;
+                    r.monitor = "s.h86";
+                    r.journal = "j.csv";
+                    r.trace = r.quiet = true;
+                }},
+        RunCase{"ValuesJoinedByAnEqualsSign",
+                {"flash", "--port=/dev/ttyS1", "--speed=19200", "--type=special", "--sector=5",
+                 "--monitor=m.h86", "--journal=j.csv", "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                [](ConsoleRequest& r) {
+                    r.port = "/dev/ttyS1";
+                    r.speed = 19200;
+                    r.downloadType = kSpecialDownload;
+                    r.sectors = {5};
+                    r.monitor = "m.h86";
+                    r.journal = "j.csv";
+                }},
+        RunCase{"OptionsAfterTheFile",
+                {"backup", "b.sav", "--speed", "9600", "--force"},
+                ConsoleCommand::Backup,
+                "b.sav",
+                [](ConsoleRequest& r) {
+                    r.speed = 9600;
+                    r.force = true;
+                }},
+        RunCase{"FabricationType",
+                {"flash", "--type", "fabrication", "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                [](ConsoleRequest& r) { r.downloadType = kFactoryDownload; }},
+        RunCase{"ClientSavTypeNamed",
+                {"flash", "--type", "client-sav", "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                {}},
+        // Repeated, the sectors are kept in the order given; the first and the last sector, and
+        // a number with leading zeros.
+        RunCase{"SectorsRepeatedInTheirOrder",
+                {"flash", "--type", "special", "--sector", "18", "--sector", "0", "--sector", "007",
+                 "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                [](ConsoleRequest& r) {
+                    r.downloadType = kSpecialDownload;
+                    r.sectors = {18, 0, 7};
+                }},
+        RunCase{"FlagsRepeated",
+                {"flash", "--trace", "--yes", "--trace", "--yes", "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                [](ConsoleRequest& r) { r.trace = r.yes = true; }},
+        RunCase{"DashNameAfterTheEndOfOptions",
+                {"flash", "--", "-x.h86"},
+                ConsoleCommand::Flash,
+                "-x.h86",
+                {}},
+        RunCase{"OptionNameAfterTheEndOfOptions",
+                {"backup", "--quiet", "--", "--force"},
+                ConsoleCommand::Backup,
+                "--force",
+                [](ConsoleRequest& r) { r.quiet = true; }},
+        RunCase{"EndOfOptionsAfterTheFile",
+                {"restore", "r.sav", "--"},
+                ConsoleCommand::Restore,
+                "r.sav",
+                {}},
+        RunCase{"LoneDashIsAFileName", {"backup", "-"}, ConsoleCommand::Backup, "-", {}},
+        // The settings files' values stand where no option is given: their special type lets
+        // --sector through.
+        RunCase{"DefaultsFromTheSettingsFiles",
+                {"flash", "--sector", "4", "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                [](ConsoleRequest& r) {
+                    r.port = "COM3";
+                    r.speed = 19200;
+                    r.downloadType = kSpecialDownload;
+                    r.sectors = {4};
+                },
+                defaultsFromSettingsFiles()},
+        RunCase{"OptionsOverTheSettingsFiles",
+                {"flash", "--port", "COM1", "--speed", "38400", "--type", "client-sav", "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                {},
+                defaultsFromSettingsFiles()},
+        RunCase{"SettingsFilesForABackup",
+                {"backup", "b.sav"},
+                ConsoleCommand::Backup,
+                "b.sav",
+                [](ConsoleRequest& r) {
+                    r.port = "COM3";
+                    r.speed = 19200;
+                },
+                defaultsFromSettingsFiles()}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineSpeed, TakesEachSpeedOfTheSelector) {
+    for (const int speed : {9600, 19200, 38400, 57600, 115200}) {
+        const CommandLineOutcome outcome =
+            parsed({"restore", "--speed", std::to_string(speed), "r.sav"});
+        ASSERT_EQ(outcome.kind, CommandLineOutcome::Kind::Run) << speed << ": " << outcome.text;
+        EXPECT_EQ(outcome.request.speed, speed);
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string line;
+    SettingDefaults defaults = builtInDefaults();
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CommandLineRefusal : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(CommandLineRefusal, NamesWhatIsWrongInOneLine) {
+    const UsageCase& c = GetParam();
+    const CommandLineOutcome outcome = parsed(c.arguments, c.defaults);
+    EXPECT_EQ(outcome.kind, CommandLineOutcome::Kind::UsageError);
+    EXPECT_EQ(outcome.text, c.line);
+}
+
+const std::string kNotInTheSpeedList =
+    ": vitesse hors de la liste 9600, 19200, 38400, 57600, 115200";
+const std::string kNotInTheTypeList = ": type hors de la liste client-sav, special, fabrication";
+const std::string kNotASector = ": n'est pas un secteur de 0 à 18";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineRefusal,
+    testing::Values(
+        // The command.
+        UsageCase{"CommandInCapitals",
+                  {"FLASH", "a.h86"},
+                  "kl720: commande inconnue: FLASH (flash, backup ou restore)"},
+        UsageCase{"UnknownOptionBeforeTheCommand",
+                  {"--verbose", "flash", "a.h86"},
+                  "kl720: option inconnue: --verbose (les options suivent la commande)"},
+        UsageCase{"SecondCommand",
+                  {"flash", "a.h86", "backup", "b.sav"},
+                  "kl720 flash: argument en trop: backup"},
+        // The file.
+        UsageCase{"FlashAlone", {"flash"}, "kl720 flash: fichier APPLICATION.h86 manquant"},
+        UsageCase{"BackupAlone", {"backup"}, "kl720 backup: fichier IMAGE.sav manquant"},
+        UsageCase{"EmptyFileName", {"flash", ""}, "kl720 flash: nom de fichier vide"},
+        UsageCase{"EmptyFileNameAfterTheEndOfOptions",
+                  {"restore", "--", ""},
+                  "kl720 restore: nom de fichier vide"},
+        UsageCase{"SecondFileAfterTheEndOfOptions",
+                  {"restore", "--", "a.sav", "b.sav"},
+                  "kl720 restore: argument en trop: b.sav"},
+        UsageCase{"OptionNameTakenAsTheFileAfterTheEndOfOptions",
+                  {"flash", "--", "--type", "a.h86"},
+                  "kl720 flash: argument en trop: a.h86"},
+        // Options no command has, and those of another command.
+        UsageCase{
+            "ShortUnknownOption", {"flash", "-x", "a.h86"}, "kl720 flash: option inconnue: -x"},
+        UsageCase{"AbbreviatedOption",
+                  {"flash", "--po", "COM2", "a.h86"},
+                  "kl720 flash: option inconnue: --po"},
+        UsageCase{"VersionAfterTheCommand",
+                  {"flash", "a.h86", "--version"},
+                  "kl720 flash: option inconnue: --version"},
+        UsageCase{"ForceIsNoFlashOption",
+                  {"flash", "--force", "a.h86"},
+                  "kl720 flash: option inconnue: --force"},
+        UsageCase{"TypeIsNoBackupOption",
+                  {"backup", "--type", "special", "a.sav"},
+                  "kl720 backup: option inconnue: --type"},
+        UsageCase{"SectorIsNoBackupOption",
+                  {"backup", "--sector", "3", "a.sav"},
+                  "kl720 backup: option inconnue: --sector"},
+        UsageCase{"EraseDescriptorsIsNoBackupOption",
+                  {"backup", "--erase-descriptors", "a.sav"},
+                  "kl720 backup: option inconnue: --erase-descriptors"},
+        UsageCase{"EraseApplicationIsNoRestoreOption",
+                  {"restore", "--erase-application", "a.sav"},
+                  "kl720 restore: option inconnue: --erase-application"},
+        UsageCase{"YesIsNoRestoreOption",
+                  {"restore", "--yes", "a.sav"},
+                  "kl720 restore: option inconnue: --yes"},
+        // A value left out.
+        UsageCase{"PortWithoutValue",
+                  {"flash", "a.h86", "--port"},
+                  "kl720 flash: --port: valeur manquante"},
+        UsageCase{"TypeWithoutValue", {"flash", "--type"}, "kl720 flash: --type: valeur manquante"},
+        UsageCase{"MonitorWithoutValue",
+                  {"backup", "a.sav", "--monitor"},
+                  "kl720 backup: --monitor: valeur manquante"},
+        UsageCase{"JournalWithoutValue",
+                  {"restore", "a.sav", "--journal"},
+                  "kl720 restore: --journal: valeur manquante"},
+        UsageCase{"SectorWithoutValue",
+                  {"flash", "a.h86", "--sector"},
+                  "kl720 flash: --sector: valeur manquante"},
+        // A value given twice.
+        UsageCase{"SpeedGivenTwice",
+                  {"flash", "--speed", "38400", "--speed", "9600", "a.h86"},
+                  "kl720 flash: option --speed donnée plusieurs fois (une seule valeur)"},
+        UsageCase{"SamePortGivenTwice",
+                  {"flash", "--port", "COM2", "--port", "COM2", "a.h86"},
+                  "kl720 flash: option --port donnée plusieurs fois (une seule valeur)"},
+        UsageCase{"MonitorGivenTwice",
+                  {"restore", "--monitor", "a", "--monitor", "b", "r.sav"},
+                  "kl720 restore: option --monitor donnée plusieurs fois (une seule valeur)"},
+        UsageCase{"JournalGivenTwiceOnceWithAnEqualsSign",
+                  {"backup", "--journal", "a", "--journal=b", "b.sav"},
+                  "kl720 backup: option --journal donnée plusieurs fois (une seule valeur)"},
+        UsageCase{"TypeGivenTwice",
+                  {"flash", "--type", "special", "--type", "fabrication", "a.h86"},
+                  "kl720 flash: option --type donnée plusieurs fois (une seule valeur)"},
+        // Empty values.
+        UsageCase{"EmptyMonitor",
+                  {"flash", "--monitor", "", "a.h86"},
+                  "kl720 flash: --monitor: nom de fichier vide"},
+        UsageCase{"EmptyJournal",
+                  {"backup", "--journal", "", "a.sav"},
+                  "kl720 backup: --journal: nom de fichier vide"},
+        UsageCase{"EmptySpeed",
+                  {"flash", "--speed", "", "a.h86"},
+                  "kl720 flash: --speed " + kNotInTheSpeedList},
+        // Numbers and names out of their lists.
+        UsageCase{"NegativeSpeed",
+                  {"flash", "--speed", "-9600", "a.h86"},
+                  "kl720 flash: --speed -9600" + kNotInTheSpeedList},
+        UsageCase{"SpeedWithLeadingZeros",
+                  {"backup", "--speed", "09600", "a.sav"},
+                  "kl720 backup: --speed 09600" + kNotInTheSpeedList},
+        UsageCase{"SpeedWithADecimalPoint",
+                  {"restore", "--speed", "9600.0", "a.sav"},
+                  "kl720 restore: --speed 9600.0" + kNotInTheSpeedList},
+        UsageCase{"TypeInCapitals",
+                  {"flash", "--type", "Special", "a.h86"},
+                  "kl720 flash: --type Special" + kNotInTheTypeList},
+        UsageCase{"TypeAsTheSettingsFilesNumber",
+                  {"flash", "--type", "1", "a.h86"},
+                  "kl720 flash: --type 1" + kNotInTheTypeList},
+        UsageCase{"SectorBeyondAnyNumber",
+                  {"flash", "--type", "special", "--sector", "99999999999", "a.h86"},
+                  "kl720 flash: --sector 99999999999" + kNotASector},
+        UsageCase{"SectorWithAPlusSign",
+                  {"flash", "--type", "special", "--sector", "+3", "a.h86"},
+                  "kl720 flash: --sector +3" + kNotASector},
+        UsageCase{"SectorWithASpace",
+                  {"flash", "--type", "special", "--sector", " 3", "a.h86"},
+                  "kl720 flash: --sector  3" + kNotASector},
+        UsageCase{"EmptySector",
+                  {"flash", "--type", "special", "--sector", "", "a.h86"},
+                  "kl720 flash: --sector " + kNotASector},
+        // One value per --sector: the next number is the file.
+        UsageCase{"TwoSectorsAfterOneOption",
+                  {"flash", "--type", "special", "--sector", "3", "4", "a.h86"},
+                  "kl720 flash: argument en trop: a.h86"},
+        // The special type's boxes under another type.
+        UsageCase{"EraseDescriptorsUnderTheDefaultType",
+                  {"flash", "--erase-descriptors", "a.h86"},
+                  "kl720 flash: --erase-descriptors n'est accepté qu'avec --type special (type: "
+                  "client-sav)"},
+        UsageCase{"SectorUnderTheSettingsTypeReplacedByAnOption",
+                  {"flash", "--type", "fabrication", "--sector", "4", "a.h86"},
+                  "kl720 flash: --sector n'est accepté qu'avec --type special (type: "
+                  "fabrication)",
+                  defaultsFromSettingsFiles()},
+        // The journal on the run's own files, however they are named.
+        UsageCase{"JournalIsTheApplication",
+                  {"flash", "--journal", "sub/../a.h86", "a.h86"},
+                  "kl720 flash: --journal sub/../a.h86: c'est aussi l'application"},
+        UsageCase{"JournalIsTheDefaultFlashMonitor",
+                  {"flash", "--journal", kFolder + "/bootstra.h86", "a.h86"},
+                  "kl720 flash: --journal " + kFolder + "/bootstra.h86: c'est aussi le moniteur"},
+        UsageCase{
+            "JournalIsTheDefaultBackupMonitor",
+            {"restore", "--journal", kFolder + "/./Sauv_720.h86", "a.sav"},
+            "kl720 restore: --journal " + kFolder + "/./Sauv_720.h86: c'est aussi le moniteur"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+// Help wherever it stands, even before a wrong option; the version only before the command.
+TEST(CommandLineHelp, IsPrintedForTheWholeLineOrTheCommandNamed) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* begins;
+        const char* lists;
+        const char* leavesOut;  // an option of another command; the whole line's help has all
+    };
+    const Case cases[] = {
+        {{"-h"}, "kl720: programmation de la flash", "--force", nullptr},
+        {{"--help"}, "kl720: programmation de la flash", "--erase-application", nullptr},
+        {{"flash", "--help"}, "programme la flash du KL720", "--sector", "--force"},
+        {{"flash", "--help", "a.h86", "--bogus"},
+         "programme la flash du KL720",
+         "--yes",
+         "--force"},
+        {{"backup", "-h", "--bogus"}, "sauvegarde les 8192 octets", "--force", "--type"},
+        {{"restore", "a.sav", "--help"}, "réécrit dans le KL720", "IMAGE.sav", "--force"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = testing::PrintToString(c.arguments);
+        const CommandLineOutcome outcome = parsed(c.arguments);
+        ASSERT_EQ(outcome.kind, CommandLineOutcome::Kind::Print) << line << ": " << outcome.text;
+        EXPECT_EQ(outcome.text.rfind(c.begins, 0), 0u) << line << "\n" << outcome.text;
+        EXPECT_NE(outcome.text.find(c.lists), std::string::npos) << line << "\n" << outcome.text;
+        if (c.leavesOut != nullptr) {
+            EXPECT_EQ(outcome.text.find(c.leavesOut), std::string::npos) << line;
+        }
+    }
+    const CommandLineOutcome version = parsed({"--version"});
+    EXPECT_EQ(version.kind, CommandLineOutcome::Kind::Print);
+    EXPECT_EQ(version.text, "kl720 2.0\n");
+}
+
+}  // namespace
+}  // namespace kl720
