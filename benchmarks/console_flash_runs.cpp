@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "benchmarks/child_run.h"
+#include "doubles/test_files.h"
 
 namespace kl720::bench {
 
@@ -16,9 +16,10 @@ namespace {
 // for.
 constexpr unsigned kLastFrameMs = 2000;
 
+// What the program wrote, if it got as far as writing anything.
 void showOutput(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> output = test::readBytesIfPresent(path);
+    const std::string text(output.begin(), output.end());
     std::fprintf(stderr, "%s", text.c_str());
 }
 

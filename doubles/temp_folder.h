@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "doubles/test_files.h"  // a scratch folder's files are read and written with these
 
 namespace kl720::test {
 
@@ -20,9 +20,5 @@ class TempFolder {
   private:
     std::string path_;
 };
-
-// A whole file's bytes (empty when it cannot be read), and a file made of `bytes`.
-std::vector<std::uint8_t> readBytes(const std::string& path);
-void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace kl720::test

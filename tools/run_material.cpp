@@ -1,7 +1,5 @@
 #include "tools/run_material.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -18,11 +16,6 @@ namespace {
 constexpr unsigned kBytesPerSector = 32;
 // The full application's last record stays, so the write still ends where the full one ends.
 constexpr std::size_t kLastBytesKept = 16;
-
-std::string textOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::map<std::uint32_t, std::uint8_t> shortened(
     const std::map<std::uint32_t, std::uint8_t>& content) {
@@ -91,9 +84,9 @@ RunMaterial makeRunMaterial(bool shortApplication) {
         sim::writeHexFile(application, shortened(sim::sampleApplicationContent()));
     }
     RunMaterial material;
-    material.flashMonitorText = textOf(folder.file("bootstra.h86"));
-    material.backupMonitorText = textOf(folder.file("Sauv_720.h86"));
-    material.applicationText = textOf(application);
+    material.flashMonitorText = test::readText(folder.file("bootstra.h86"));
+    material.backupMonitorText = test::readText(folder.file("Sauv_720.h86"));
+    material.applicationText = test::readText(application);
     material.flashMonitor = framesOf(folder.file("bootstra.h86"));
     material.backupMonitor = framesOf(folder.file("Sauv_720.h86"));
     material.application = framesOf(application);

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -147,7 +146,7 @@ class Soak {
 
     void prepareFolder() {
         const auto write = [this](const char* name, const std::string& text) {
-            std::ofstream(folder_.file(name), std::ios::binary) << text;
+            test::writeText(folder_.file(name), text);
         };
         write("bootstra.h86", material_.flashMonitorText);
         write("Sauv_720.h86", material_.backupMonitorText);
@@ -245,7 +244,7 @@ class Soak {
         const RunPlan plan = this->plan();
         const ExpectedOutcome expected = expectationFor(plan);
         const Bytes imageBefore =
-            plan.run == RunKind::Backup ? test::readBytes(backupFile_) : Bytes{};
+            plan.run == RunKind::Backup ? test::readBytesIfPresent(backupFile_) : Bytes{};
         const Bytes dataBefore = material_.instrumentData;
         const std::size_t violationsBefore = instrument_->violations().size();
 
@@ -356,7 +355,7 @@ class Soak {
         std::string difference;
         switch (plan.run) {
             case RunKind::Backup: {
-                const Bytes image = test::readBytes(backupFile_);
+                const Bytes image = test::readBytesIfPresent(backupFile_);
                 difference = completed ? firstDifference(image, imageOf(data))
                                        : firstDifference(image, imageBefore);
                 if (!difference.empty()) {

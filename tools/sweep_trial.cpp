@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -27,10 +26,6 @@ constexpr std::size_t kAlteredGroup = 255;
 // The settings the windows keep; no run may touch them.
 const std::vector<std::pair<std::string, std::string>> kSettingsFiles = {
     {"Port_com.txt", "1"}, {"Vits_com.txt", "115200"}};
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string quoted(const ShownBox& box) {
     return box.kind + " \"" + box.text + "\" / \"" + box.caption + "\"";
@@ -144,11 +139,11 @@ class Trial {
     }
 
     void prepareFolder() {
-        writeText(folder_.file("bootstra.h86"), material_.flashMonitorText);
-        writeText(folder_.file("Sauv_720.h86"), material_.backupMonitorText);
-        writeText(folder_.file("KL760.h86"), material_.applicationText);
+        test::writeText(folder_.file("bootstra.h86"), material_.flashMonitorText);
+        test::writeText(folder_.file("Sauv_720.h86"), material_.backupMonitorText);
+        test::writeText(folder_.file("KL760.h86"), material_.applicationText);
         for (const auto& [name, value] : kSettingsFiles) {
-            writeText(folder_.file(name), value);
+            test::writeText(folder_.file(name), value);
         }
         test::writeBytes(dataFile_, material_.instrumentData);
         test::writeBytes(flashFile_, material_.untouchedFlash);
@@ -197,7 +192,7 @@ class Trial {
 
     void checkFilesLeft() {
         for (const auto& [name, value] : kSettingsFiles) {
-            if (test::readBytes(folder_.file(name)) != Bytes(value.begin(), value.end())) {
+            if (test::readBytesIfPresent(folder_.file(name)) != Bytes(value.begin(), value.end())) {
                 deviate("changed the settings file " + name);
             }
         }
@@ -233,7 +228,7 @@ class Trial {
 
     void checkBackupImage() {
         const Bytes data = test::readBytes(dataFile_);
-        const Bytes image = test::readBytes(backupFile_);
+        const Bytes image = test::readBytesIfPresent(backupFile_);
         if (expected_.completes) {
             const std::string difference = firstDifference(image, imageOf(data));
             if (!difference.empty()) {
@@ -250,7 +245,7 @@ class Trial {
     void checkRestoredData() {
         if (mishap_ == Mishap::ImageMissing
                 ? std::filesystem::exists(backupFile_)
-                : !firstDifference(test::readBytes(backupFile_), imageBefore_).empty()) {
+                : !firstDifference(test::readBytesIfPresent(backupFile_), imageBefore_).empty()) {
             deviate("the restore changed its backup file");
         }
         const Bytes data = test::readBytes(dataFile_);

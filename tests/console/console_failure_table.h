@@ -46,10 +46,6 @@ inline void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-inline void writeText(const std::string& path, const std::string& text) {
-    writeBytes(path, Bytes(text.begin(), text.end()));
-}
-
 const Bytes kEarlierImage = imageOf(otherData(7));
 
 inline void earlierImage(ConsoleBench& bench) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +23,7 @@ class FlashBench : public testing::Test {
     FlashBench() : progress(panel) {
         sim::writeSampleFiles(folder.path());
         const Bytes pattern = untouchedFlash();
-        std::ofstream(flashImage, std::ios::binary)
-            .write(reinterpret_cast<const char*>(pattern.data()),
-                   static_cast<std::streamsize>(pattern.size()));
+        writeBytes(flashImage, pattern);
         config.flashImagePath = flashImage;
         config.paceAtLineRate = true;
         config.eraseMs = 2;
@@ -62,16 +58,13 @@ class FlashBench : public testing::Test {
 
     Bytes flashAfterRun() {
         instrument->stop();
-        std::ifstream in(flashImage, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        return readBytes(flashImage);
     }
     Bytes receivedByMonitor() const { return instrument->receivedByMonitor(); }
     std::vector<std::string> complaints() const { return instrument->violations(); }
 
     void writeApplication(const Content& content) { sim::writeHexFile(application, content); }
-    void writeApplication(const std::string& text) {
-        std::ofstream(application, std::ios::binary) << text;
-    }
+    void writeApplication(const std::string& text) { writeText(application, text); }
 
     void expectEndSteps() { test::expectEndSteps(panel, port); }
 

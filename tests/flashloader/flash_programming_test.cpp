@@ -96,14 +96,11 @@ TEST_F(FlashBench, ProgramsAFileMadeByObjcopyAcrossASectorBoundary) {
         byte = static_cast<std::uint8_t>(random());
     }
     const std::string blobPath = folder.file("image.bin");
-    std::ofstream(blobPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(blob.data()),
-               static_cast<std::streamsize>(blob.size()));
+    writeBytes(blobPath, blob);
     const std::string command = "objcopy -I binary -O ihex --change-addresses 0x5E000 '" +
                                 blobPath + "' '" + application + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream text(application);
-    const std::string hex((std::istreambuf_iterator<char>(text)), {});
+    const std::string hex = readText(application);
     ASSERT_NE(hex.find(":02000002"), std::string::npos);
     ASSERT_NE(hex.find(":04000003"), std::string::npos);
 

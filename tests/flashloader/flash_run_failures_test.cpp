@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -24,11 +23,6 @@ Content shortApplication() {
         content[0x10000 + (i & 15)] = static_cast<std::uint8_t>(0x3C + i);
     }
     return content;
-}
-
-std::string textOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Offset of the n-th ":" (from 0) in a file's text.
@@ -167,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .boxes = {failure("Bootstap 2: Caractère 55h non recu", kComm)}},
         FailureCase{.name = "MonitorFrameWrongReply",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        const std::string text = textOf(bench.stage3File);
+                        const std::string text = readText(bench.stage3File);
                         const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 2) ^ 1);
                         bench.instrument.faults = {faultAt(Step::LoaderFrameReply, 2).wrong(wrong)};
                         return std::nullopt;
@@ -177,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Défaut de données en bootstrap 3")}},
         FailureCase{.name = "MonitorFileEmpty",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        std::ofstream(bench.stage3File, std::ios::trunc).close();
+                        writeText(bench.stage3File, "");
                         return std::nullopt;
                     },
                     .phase = Phase::Loading,
@@ -240,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .nothingSent = true},
         FailureCase{.name = "TruncatedRecord",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        const std::string text = textOf(bench.application);
+                        const std::string text = readText(bench.application);
                         bench.writeApplication(text.substr(0, colonAt(text, 1) + 15));
                         return std::nullopt;
                     },
@@ -248,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .nothingSent = true},
         FailureCase{.name = "LowerCaseDigit",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        std::string text = textOf(bench.application);
+                        std::string text = readText(bench.application);
                         // the second record's data starts with B0h
                         const std::size_t at = colonAt(text, 1) + 9;
                         EXPECT_EQ(text[at], 'B');
@@ -262,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         // partly written flash.
         FailureCase{.name = "ApplicationWithoutItsEnd",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        const std::string text = textOf(bench.application);
+                        const std::string text = readText(bench.application);
                         bench.writeApplication(text.substr(0, colonAt(text, 2)));
                         return std::nullopt;
                     },
@@ -270,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .nothingSent = true},
         FailureCase{.name = "ApplicationRecordChecksum",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        std::string text = textOf(bench.application);
+                        std::string text = readText(bench.application);
                         const std::size_t at = colonAt(text, 1) + 9;
                         text[at] = text[at] == '1' ? '2' : '1';
                         bench.writeApplication(text);
@@ -288,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .nothingSent = true},
         FailureCase{.name = "ApplicationRecordAfterItsEnd",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        const std::string text = textOf(bench.application);
+                        const std::string text = readText(bench.application);
                         bench.writeApplication(text + text.substr(0, colonAt(text, 1)));
                         return std::nullopt;
                     },
@@ -296,10 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                     .nothingSent = true},
         FailureCase{.name = "MonitorRecordChecksum",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        std::string text = textOf(bench.stage3File);
+                        std::string text = readText(bench.stage3File);
                         const std::size_t at = colonAt(text, 2) + 9;
                         text[at] = text[at] == '1' ? '2' : '1';
-                        std::ofstream(bench.stage3File, std::ios::binary | std::ios::trunc) << text;
+                        writeText(bench.stage3File, text);
                         return std::nullopt;
                     },
                     .boxes = {failure("Checksum d'enregistrement incorrecte",
@@ -314,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .nothingSent = true},
         FailureCase{.name = "WriteFrameWrongReply",
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        const std::string text = textOf(bench.application);
+                        const std::string text = readText(bench.application);
                         const auto wrong = static_cast<std::uint8_t>(checksumOfRecord(text, 1) ^ 1);
                         bench.instrument.faults = {faultAt(Step::FlashFrameReply, 1).wrong(wrong)};
                         return percentAfter(colonAt(text, 2) + 1, text.size());
@@ -326,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{.name = "WriteFrameReplyLate",
                     .faults = {faultAt(Step::FlashFrameReply, 0).late(100)},
                     .prepare = [](ScriptedFlashBench& bench) -> std::optional<int> {
-                        const std::string text = textOf(bench.application);
+                        const std::string text = readText(bench.application);
                         return percentAfter(colonAt(text, 1) + 1, text.size());
                     },
                     .phase = Phase::Write,
@@ -358,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineFailureCase{.name = "WriteFrameReplyLate",
                         .faults = {{sim::Step::FlashFrameReply, 0, sim::FaultKind::Late, 0, 100}},
                         .prepare = [](FlashBench& bench) -> std::optional<int> {
-                            const std::string text = textOf(bench.application);
+                            const std::string text = readText(bench.application);
                             return percentAfter(colonAt(text, 1) + 1, text.size());
                         },
                         .phase = Phase::Write,

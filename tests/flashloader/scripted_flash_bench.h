@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,9 +43,7 @@ class ScriptedFlashBench : public testing::Test {
     const std::vector<std::string>& complaints() const { return instrument.complaints(); }
 
     void writeApplication(const Content& content) { sim::writeHexFile(application, content); }
-    void writeApplication(const std::string& text) {
-        std::ofstream(application, std::ios::binary) << text;
-    }
+    void writeApplication(const std::string& text) { writeText(application, text); }
 
     void expectEndSteps() { test::expectEndSteps(panel, port); }
 

@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "doubles/test_files.h"
+#include "form/flash_form_table.h"
 #include "simulator/sample_files.h"
 #include "tests/flashloader/flash_expectations.h"
 #include "tests/form/fake_window.h"
-#include "form/flash_form_table.h"
 
 namespace kl720::test {
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class FlashFormLogicTest : public ::testing::Test {
   protected:

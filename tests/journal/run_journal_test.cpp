@@ -32,17 +32,6 @@ extern "C" int link(const char* /*existing*/, const char* /*fresh*/) {
 namespace kl720::test {
 namespace {
 
-std::string contentsOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
 // What a new journal starts with: the byte-order mark, then the header line.
 const std::string kNewJournal = "\xEF\xBB\xBF" + std::string(kJournalHeader) + "\n";
 
@@ -160,7 +149,7 @@ TEST(AppendToJournal, MakesTheJournalWithItsHeaderThenAddsOneLinePerRun) {
     backup.result = "non";
     ASSERT_EQ(appendToJournal(path, backup), std::nullopt);
 
-    const std::string text = contentsOf(path);
+    const std::string text = readText(path);
     EXPECT_EQ(text, kNewJournal + journalLine(flashEntry()) + journalLine(backup));
     EXPECT_EQ(linesOf(text).at(0),
               "\xEF\xBB\xBF"
@@ -173,7 +162,7 @@ TEST(AppendToJournal, GivesAnEmptyJournalItsHeaderFirst) {
     const std::string path = folder.file("Journal_KL720.csv");
     writeText(path, "");
     ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
-    EXPECT_EQ(contentsOf(path), kNewJournal + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), kNewJournal + journalLine(flashEntry()));
 }
 
 TEST(AppendToJournal, StartsItsLineOnALineOfItsOwnAfterAJournalWithoutItsLastLineEnd) {
@@ -182,7 +171,7 @@ TEST(AppendToJournal, StartsItsLineOnALineOfItsOwnAfterAJournalWithoutItsLastLin
     const std::string earlier = std::string(kJournalHeader) + "\nearlier;line";
     writeText(path, earlier);
     ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
-    EXPECT_EQ(contentsOf(path), earlier + "\n" + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), earlier + "\n" + journalLine(flashEntry()));
 }
 
 TEST(AppendToJournal, KeepsWhatAnEarlierJournalHolds) {
@@ -191,7 +180,7 @@ TEST(AppendToJournal, KeepsWhatAnEarlierJournalHolds) {
     const std::string earlier = std::string(kJournalHeader) + "\nearlier;line\n";
     writeBytes(path, std::vector<std::uint8_t>(earlier.begin(), earlier.end()));
     ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
-    EXPECT_EQ(contentsOf(path), earlier + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), earlier + journalLine(flashEntry()));
 }
 
 // Two programs sharing the working folder end runs at the same moments, from a journal that is
@@ -221,7 +210,7 @@ TEST(AppendToJournal, TwoWritersAtOnceLeaveOneHeaderAndWholeLines) {
     second.join();
 
     EXPECT_TRUE(problems.empty()) << problems.front();
-    const std::vector<std::string> lines = linesOf(contentsOf(path));
+    const std::vector<std::string> lines = linesOf(readText(path));
     ASSERT_EQ(lines.size(), 1u + 2 * kLinesEach);
     EXPECT_EQ(lines[0] + "\n", kNewJournal);
     int flashLines = 0;
@@ -278,9 +267,9 @@ TEST(AppendToJournal, AWriteCutShortLeavesTheJournalAsItWas) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(problem.has_value());
-    EXPECT_EQ(contentsOf(path), earlier) << "no half line left";
+    EXPECT_EQ(readText(path), earlier) << "no half line left";
     ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
-    EXPECT_EQ(contentsOf(path), earlier + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), earlier + journalLine(flashEntry()));
 }
 
 // A FIFO named as the journal: the run ends at once, with the cause.

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
@@ -19,19 +17,10 @@
 namespace kl720 {
 namespace {
 
+using test::readText;
 using test::RecordingBoxes;
 using test::TempFolder;
-
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::writeText;
 
 std::string standardErrorOf(const std::function<void()>& step) {
     try {
@@ -68,10 +57,10 @@ TEST(Settings, FirstStartInAnEmptyFolderWritesTheDefaultsWithoutLineEnds) {
     EXPECT_EQ(readDownloadType(files), 0);
     EXPECT_EQ(readLastFile(files), joinPath(folder.path(), "KL760.h86"));
 
-    EXPECT_EQ(contentOf(folder.file("Port_com.txt")), "1");
-    EXPECT_EQ(contentOf(folder.file("Vits_com.txt")), "38400");
-    EXPECT_EQ(contentOf(folder.file("type_logiciel.txt")), "0");
-    EXPECT_EQ(contentOf(folder.file("Nameh86.txt")), joinPath(folder.path(), "KL760.h86"));
+    EXPECT_EQ(readText(folder.file("Port_com.txt")), "1");
+    EXPECT_EQ(readText(folder.file("Vits_com.txt")), "38400");
+    EXPECT_EQ(readText(folder.file("type_logiciel.txt")), "0");
+    EXPECT_EQ(readText(folder.file("Nameh86.txt")), joinPath(folder.path(), "KL760.h86"));
     EXPECT_EQ(selectors.port, "COM1");
     EXPECT_EQ(selectors.portItem, 0);
     EXPECT_EQ(selectors.speed, "38400");
@@ -84,7 +73,7 @@ TEST(Settings, TheBackupToolKeepsItsLastFileInNamesave) {
     TempFolder folder;
     const WorkingFiles files = WorkingFiles::forProgram(Program::BackupTool, folder.path());
     EXPECT_EQ(readLastFile(files), joinPath(folder.path(), "KL720.sav"));
-    EXPECT_EQ(contentOf(folder.file("Namesave.txt")), joinPath(folder.path(), "KL720.sav"));
+    EXPECT_EQ(readText(folder.file("Namesave.txt")), joinPath(folder.path(), "KL720.sav"));
     EXPECT_EQ(files.stage3File, joinPath(folder.path(), "Sauv_720.h86"));
 }
 
@@ -93,7 +82,7 @@ TEST(Settings, DownloadTypeKeepsItsLow8Bits) {
     const WorkingFiles files = WorkingFiles::forProgram(Program::FlashTerminal, folder.path());
     const std::pair<const char*, int> cases[] = {{"256", 0}, {"-1", 255}, {"2", 2}, {"7", 7}};
     for (const auto& [text, type] : cases) {
-        writeFile(files.typeFile, text);
+        writeText(files.typeFile, text);
         EXPECT_EQ(readDownloadType(files), type) << text;
     }
 }
@@ -101,7 +90,7 @@ TEST(Settings, DownloadTypeKeepsItsLow8Bits) {
 TEST(Settings, ANonNumberGivesTheConversionReportAfterTheSelectorShowsIt) {
     TempFolder folder;
     const WorkingFiles files = WorkingFiles::forProgram(Program::BackupTool, folder.path());
-    writeFile(files.portFile, "x1");
+    writeText(files.portFile, "x1");
     RecordingSelectors selectors;
     LineChoices choices;
     EXPECT_EQ(standardErrorOf([&] { readPortSetting(files, selectors, choices); }),
@@ -109,7 +98,7 @@ TEST(Settings, ANonNumberGivesTheConversionReportAfterTheSelectorShowsIt) {
     EXPECT_EQ(selectors.port, "COMx1");
     EXPECT_EQ(selectors.portItem, -1);
 
-    writeFile(files.speedFile, "");
+    writeText(files.speedFile, "");
     EXPECT_EQ(standardErrorOf([&] { readSpeedSetting(files, selectors, choices); }),
               "'' n'est pas une valeur entière correcte.");
 }
@@ -154,7 +143,7 @@ TEST_F(Selectors, APortNumberOutOfRangeIsAPortThatCannotBeOpened) {
 TEST_F(Selectors, APortPickSavesThenReopensAtTheRememberedSpeed) {
     openRememberedPort(port, LineChoices{1, 9600}, boxes);
     pickPort("COM2", files, port, LineChoices{1, 57600}, boxes);
-    EXPECT_EQ(contentOf(files.portFile), "2");
+    EXPECT_EQ(readText(files.portFile), "2");
     EXPECT_EQ(port.openPortNumber(), 2);
     EXPECT_EQ(port.opens, 2);
     EXPECT_EQ(port.baudRate, 57600u);
@@ -166,7 +155,7 @@ TEST_F(Selectors, APortPickSavesThenReopensAtTheRememberedSpeed) {
 
 TEST_F(Selectors, APortPickWhoseSaveFailsKeepsTheOldPortOpen) {
     openRememberedPort(port, LineChoices{1, 9600}, boxes);
-    writeFile(files.portFile, "1");
+    writeText(files.portFile, "1");
     ASSERT_EQ(::chmod(files.portFile.c_str(), 0444), 0);
     EXPECT_EQ(standardErrorOf([&] {
                   pickPort("COM2", files, port, LineChoices{1, 9600}, boxes);
@@ -183,7 +172,7 @@ TEST_F(Selectors, ASpeedPickChangesTheOpenPortThenSaves) {
     EXPECT_EQ(port.baudRate, 9600u);
     EXPECT_EQ(port.opens, 1) << "the port was not reopened";
     EXPECT_EQ(choices.speed, 9600);
-    EXPECT_EQ(contentOf(files.speedFile), "9600");
+    EXPECT_EQ(readText(files.speedFile), "9600");
 }
 
 TEST_F(Selectors, ReopeningFromTheSelectorsUsesWhatTheyShowNow) {

@@ -35,7 +35,7 @@ class BackupMonitor : public SimulatorTest {
 
 TEST_F(BackupMonitor, SendsTheDataFileAsGroupsOfSixteenWithTheirSums) {
     const std::vector<std::uint8_t> data = pattern(13);
-    writeFileBytes(scratch.file("data.bin"), data);
+    writeBytes(scratch.file("data.bin"), data);
     startInstrument();
     startBackupMonitor();
     const std::vector<std::uint8_t> image = backup();
@@ -60,7 +60,7 @@ TEST_F(BackupMonitor, StartsFromTheSampleDataWhenTheDataFileIsMissing) {
     const std::vector<std::uint8_t> expected = {1,  2,  3,  4,  5,  6,  7,  8,   9,
                                                 10, 11, 12, 13, 14, 15, 16, 0x88};
     EXPECT_EQ(lastGroup, expected);
-    EXPECT_EQ(readFileBytes(scratch.file("data.bin")), sampleDataBytes());
+    EXPECT_EQ(readBytes(scratch.file("data.bin")), sampleDataBytes());
 }
 
 TEST_F(BackupMonitor, RestoreStoresEveryGroupAndAnswersItsSum) {
@@ -83,7 +83,7 @@ TEST_F(BackupMonitor, RestoreStoresEveryGroupAndAnswersItsSum) {
                                data.begin() + static_cast<long>(group * 16)));
     }
     instrument->stop();
-    EXPECT_EQ(readFileBytes(scratch.file("data.bin")), data);
+    EXPECT_EQ(readBytes(scratch.file("data.bin")), data);
     EXPECT_TRUE(instrument->violations().empty()) << violationsText();
 }
 

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "simulator/raw_pc_port.h"
 #include "simulator_test_support.h"
@@ -185,7 +184,7 @@ TEST(SimulatorProgram, TakesItsLinkAlongWhenASignalEndsIt) {
 // A file of the link's name is no link of anybody's: the simulator leaves it and stops at once.
 TEST(SimulatorProgram, RefusesToReplaceAFileNamedLikeItsPort) {
     ScratchFolder scratch;
-    std::ofstream(scratch.file("COM2")) << "notes";
+    writeText(scratch.file("COM2"), "notes");
     const std::string command = std::string(KL720SIM_PATH) + " --folder " + scratch.path() +
                                 " --port 2 --exit-after 1 2>&1";
     FILE* program = ::popen(command.c_str(), "r");
@@ -198,8 +197,7 @@ TEST(SimulatorProgram, RefusesToReplaceAFileNamedLikeItsPort) {
     EXPECT_EQ(statusOf(::pclose(program)), 2) << text;
     EXPECT_EQ(text, "kl720sim: will not replace " + scratch.file("COM2") +
                         ": it is a regular file, not a symbolic link\n");
-    std::ifstream kept(scratch.file("COM2"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "notes");
+    EXPECT_EQ(readText(scratch.file("COM2")), "notes");
     EXPECT_FALSE(entryExists(scratch.file("KL720_flash.bin"))) << "it went on before refusing";
 }
 #endif

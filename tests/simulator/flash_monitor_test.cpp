@@ -17,7 +17,7 @@ class FlashMonitor : public SimulatorTest {
   protected:
     // A flash that holds old content everywhere, so that an erase and a write both show.
     void startWithOldFlash(InstrumentConfig config) {
-        writeFileBytes(config.flashImagePath, std::vector<std::uint8_t>(kFlashSize, kOldContent));
+        writeBytes(config.flashImagePath, std::vector<std::uint8_t>(kFlashSize, kOldContent));
         startInstrument(config);
         startFlashMonitor();
     }
@@ -35,7 +35,7 @@ class FlashMonitor : public SimulatorTest {
     // The flash file as the instrument leaves it: a write reaches the file just after its answer.
     std::vector<std::uint8_t> flashFile() {
         instrument->stop();
-        return readFileBytes(scratch.file("flash.bin"));
+        return readBytes(scratch.file("flash.bin"));
     }
 };
 

@@ -16,7 +16,7 @@ constexpr std::size_t kSize = 4096;
 
 class ImageFile : public testing::Test {
   protected:
-    ImageFile() { writeFileBytes(path, std::vector<std::uint8_t>(kSize, 0xFF)); }
+    ImageFile() { writeBytes(path, std::vector<std::uint8_t>(kSize, 0xFF)); }
 
     ScratchFolder folder;
     std::string path = folder.file("image.bin");
@@ -39,7 +39,7 @@ TEST_F(ImageFile, HoldsEveryPostedRangeAndTheLatestOfOverlappingOnesOnceDrained)
     writer.post(kSize - 1, zeros.data(), 1);
     expected[kSize - 1] = 0x00;
     writer.drain();
-    EXPECT_EQ(readFileBytes(path), expected);
+    EXPECT_EQ(readBytes(path), expected);
 }
 
 TEST_F(ImageFile, AWriteTheFileRefusesIsReportedByTheDrainAndByTheNextPost) {
@@ -54,7 +54,7 @@ TEST_F(ImageFile, AWriteTheFileRefusesIsReportedByTheDrainAndByTheNextPost) {
         EXPECT_EQ(std::string(failure.what()), "cannot write the flash image " + path);
     }
     EXPECT_THROW(writer.post(0, bytes.data(), bytes.size()), std::runtime_error);
-    EXPECT_EQ(readFileBytes(path), std::vector<std::uint8_t>(kSize, 0xFF));
+    EXPECT_EQ(readBytes(path), std::vector<std::uint8_t>(kSize, 0xFF));
 }
 
 }  // namespace

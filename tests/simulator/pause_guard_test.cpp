@@ -96,9 +96,9 @@ class PausingPc : public SimulatorTest {
                      {{0x00010, 0x11}, {0x00011, 0x22}, {0x10000, 0x33}, {0x20000, 0x44}});
         const std::string pageZero = ":020000020000FC\r\n";
         std::vector<std::uint8_t> paged(pageZero.begin(), pageZero.end());
-        const std::vector<std::uint8_t> rest = readFileBytes(scratch.file(kApplication));
+        const std::vector<std::uint8_t> rest = readBytes(scratch.file(kApplication));
         paged.insert(paged.end(), rest.begin(), rest.end());
-        writeFileBytes(scratch.file(kPagedApplication), paged);
+        writeBytes(scratch.file(kPagedApplication), paged);
     }
 
     InstrumentConfig guardedConfig() const {

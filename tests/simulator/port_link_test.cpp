@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -43,7 +42,7 @@ TEST(PortLink, GoesWithItsTerminalUnlessAnotherHasReplacedIt) {
 TEST(PortLink, ReplacesALinkButNoOtherEntry) {
     ScratchFolder scratch;
     ASSERT_EQ(::symlink("/nonexistent/kl720-device", scratch.file("COM1").c_str()), 0);
-    std::ofstream(scratch.file("COM2")) << "notes";
+    writeText(scratch.file("COM2"), "notes");
     ASSERT_EQ(::mkdir(scratch.file("COM3").c_str(), 0700), 0);
     PseudoTerminal pty;
     pty.linkAsPort(scratch.path(), 1);
@@ -58,8 +57,7 @@ TEST(PortLink, ReplacesALinkButNoOtherEntry) {
                       "will not replace " + name + ": it is " + kind + ", not a symbolic link");
         }
     }
-    std::ifstream kept(scratch.file("COM2"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "notes");
+    EXPECT_EQ(readText(scratch.file("COM2")), "notes");
     EXPECT_TRUE(std::filesystem::is_directory(scratch.file("COM3")));
 }
 

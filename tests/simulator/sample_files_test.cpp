@@ -105,7 +105,7 @@ TEST(HexFileWriting, BreaksRecordsAtGapsSixteenByteBoundariesAndPages) {
     }
     content[0x10020] = 0xAB;
     writeHexFile(scratch.file("t.h86"), content);
-    const std::vector<std::uint8_t> bytes = readFileBytes(scratch.file("t.h86"));
+    const std::vector<std::uint8_t> bytes = readBytes(scratch.file("t.h86"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               ":08FFF800F8F9FAFBFCFDFEFF25\r\n"
               ":020000021000EC\r\n"

@@ -1,6 +1,5 @@
 #include "simulator_test_support.h"
 
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -30,26 +29,9 @@ int digitValue(char c) {
 
 }  // namespace
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
-
 HexFile readHexFile(const std::string& path) {
     HexFile file;
-    const std::vector<std::uint8_t> bytes = readFileBytes(path);
+    const std::vector<std::uint8_t> bytes = readBytes(path);
     file.text.assign(bytes.begin(), bytes.end());
     std::size_t position = 0;
     int lineNumber = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/test_files.h"
 #include "simulator/instrument.h"
 #include "simulator/raw_pc_port.h"
 #include "tests/support/pty_peer.h"
@@ -15,9 +16,10 @@
 namespace kl720::sim::test {
 
 using ScratchFolder = kl720::test::TempFolder;
-
-std::vector<std::uint8_t> readFileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+using kl720::test::readBytes;
+using kl720::test::readText;
+using kl720::test::writeBytes;
+using kl720::test::writeText;
 
 // One record of a ".h86" file, read strictly: `problems` names every deviation from the format
 // that the PC's reader takes (upper-case digits, CR LF, checksums).

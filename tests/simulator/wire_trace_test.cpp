@@ -19,7 +19,7 @@ TEST_F(WireTraceTest, ShowsEveryByteInBothDirectionsWithItsTime) {
     ASSERT_TRUE(instrument->waitForPhase(Instrument::Phase::Finished, 2000));
     instrument->stop();
 
-    const std::vector<std::uint8_t> bytes = readFileBytes(config.tracePath);
+    const std::vector<std::uint8_t> bytes = readBytes(config.tracePath);
     const std::string trace(bytes.begin(), bytes.end());
     const std::size_t zero = trace.find("PC -> KL720  00");
     const std::size_t answer = trace.find("KL720 -> PC  D5");

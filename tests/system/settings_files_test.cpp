@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "doubles/temp_folder.h"
 #include "system/standard_error.h"
@@ -14,18 +12,9 @@
 namespace kl720 {
 namespace {
 
+using test::readText;
 using test::TempFolder;
-
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::writeText;
 
 std::string standardErrorOf(const std::function<void()>& step) {
     try {
@@ -39,7 +28,7 @@ std::string standardErrorOf(const std::function<void()>& step) {
 TEST(Settings, ReadsTheValueUpToTheFirstLineEnd) {
     TempFolder folder;
     for (const char* content : {"2\r\n", "2\n", "2", "2\r\nrest"}) {
-        writeFile(folder.file("v.txt"), content);
+        writeText(folder.file("v.txt"), content);
         EXPECT_EQ(loadSetting(folder.file("v.txt"), "9"), "2") << content;
     }
 }
@@ -64,27 +53,27 @@ TEST(Settings, AReadWithoutWritingLeavesAMissingFileMissing) {
     EXPECT_EQ(readExistingSetting(path), std::nullopt);
     EXPECT_FALSE(fileExists(path));
     EXPECT_FALSE(fileExists(path + ".new"));
-    writeFile(path, "19200\r\n9600");
+    writeText(path, "19200\r\n9600");
     EXPECT_EQ(readExistingSetting(path), "19200");
-    EXPECT_EQ(contentOf(path), "19200\r\n9600");
+    EXPECT_EQ(readText(path), "19200\r\n9600");
 }
 
 TEST(Settings, AReadOnlyFileReadsButRefusesASaveAndKeepsItsContent) {
     TempFolder folder;
     const std::string path = folder.file("Port_com.txt");
-    writeFile(path, "3");
+    writeText(path, "3");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     EXPECT_EQ(loadSetting(path, "1"), "3");
     EXPECT_EQ(standardErrorOf([&] { saveSetting(path, "2"); }), "Accès au fichier refusé.");
-    EXPECT_EQ(contentOf(path), "3");
+    EXPECT_EQ(readText(path), "3");
 }
 
 TEST(Settings, ASaveReplacesTheWholeContentAndLeavesNothingBeside) {
     TempFolder folder;
     const std::string path = folder.file("Nameh86.txt");
-    writeFile(path, "/a/much/longer/previous/path/KL760.h86\r\n");
+    writeText(path, "/a/much/longer/previous/path/KL760.h86\r\n");
     saveSetting(path, "/b.h86");
-    EXPECT_EQ(contentOf(path), "/b.h86");
+    EXPECT_EQ(readText(path), "/b.h86");
     EXPECT_FALSE(fileExists(path + ".new"));
 }
 
@@ -98,7 +87,7 @@ TEST(Settings, FileExistsNeedsANameAndAReadableFile) {
     EXPECT_FALSE(fileExists(""));
     EXPECT_FALSE(fileExists(folder.file("missing.sav")));
     EXPECT_FALSE(fileExists(folder.path() + "/missing/x"));
-    writeFile(folder.file("KL720.sav"), "");
+    writeText(folder.file("KL720.sav"), "");
     EXPECT_TRUE(fileExists(folder.file("KL720.sav")));
 }
 

@@ -7,6 +7,9 @@
 
 #include "backuptool/backup_image.h"
 #include "doubles/temp_folder.h"
+#include "form/backup_form_table.h"
+#include "form/flash_form_table.h"
+#include "form/form_table.h"
 #include "simulator/instrument.h"
 #include "simulator/pseudo_terminal.h"
 #include "simulator/sample_files.h"
@@ -15,9 +18,6 @@
 #include "tests/flashloader/flash_expectations.h"
 #include "tests/support/journal_lines.h"
 #include "tests/wine/wine_window_driver.h"
-#include "form/backup_form_table.h"
-#include "form/flash_form_table.h"
-#include "form/form_table.h"
 
 // The Win32 windows of flashloader.exe and backuptool.exe under Wine on an X display, driven as
 // the operator drives them (keys to the focused window, clicks at the controls' places on the
@@ -51,10 +51,6 @@ const std::string kProtectionCaption = "ATTENTION: Flash protégée!";
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string() : std::string(value);
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    writeBytes(path, Bytes(text.begin(), text.end()));
 }
 
 // 8192 data bytes unlike the simulator's sample data, and their image with the group sums.
