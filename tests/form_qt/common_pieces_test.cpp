@@ -9,6 +9,7 @@
 
 #include "doubles/recording_boxes.h"
 #include "form/gui_thread_boxes.h"
+#include "form_qt/display_queue.h"
 #include "form_qt/file_dialog.h"
 #include "form_qt/message_boxes.h"
 #include "form_qt/on_gui_thread.h"
