@@ -5,7 +5,7 @@
 #     against tests/wine/serial_line_peer on a pseudo-terminal that Wine maps to COM1 and COM12;
 #   - the layers' unit tests that need no port (tests/wine/<layer>_tests.exe);
 #   - the Win32 windows of both programs built from their form tables, their view, GUI thread and
-#     boxes (tests/wine/win32_form_tests.exe), on the display given or Wine's null driver;
+#     boxes (tests/form_win32/win32_form_tests.exe), on the display given or Wine's null driver;
 #   - kl720.exe against the simulator, once the console program is in the tree: one flash run per
 #     download type, a backup and a restore, the main failures (tests/wine/kl720_exe_tests, a
 #     Linux program that starts kl720.exe under Wine as the console tests start kl720).
@@ -147,11 +147,11 @@ for layer in system link journal line_setup flashloader backuptool; do
     fi
 done
 
-# The Win32 windows of both programs (tests/wine/win32_form_tests.exe). On the display given,
+# The Win32 windows of both programs (tests/form_win32/win32_form_tests.exe). On the display given,
 # Wine's X11 driver draws them; without one, Wine's null graphics driver keeps windows, painting
 # and input in memory, for this program's run alone. The Wine server starts again for it, so that
 # Wine's desktop process runs with the same driver as the windows.
-win32_forms=$windows_build/tests/wine/win32_form_tests.exe
+win32_forms=$windows_build/tests/form_win32/win32_form_tests.exe
 if [ -f "$win32_forms" ]; then
     drivers='HKCU\Software\Wine\Drivers'
     if [ -z "${DISPLAY:-}" ]; then
@@ -181,7 +181,7 @@ else
 fi
 
 # flashloader.exe and backuptool.exe with their Win32 windows, driven under Wine with xdotool on
-# an Xvfb screen of their own, against the simulator on COM1 (tests/wine/win32_windows_tests, a
+# an Xvfb screen of their own, against the simulator on COM1 (tests/form_win32/win32_windows_tests, a
 # Linux program). The Wine server starts again inside that display.
 if [ -f "$win32_programs/flashloader.exe" ] && [ -f "$win32_programs/backuptool.exe" ]; then
     kl720_packages=(xvfb xauth xdotool imagemagick)
@@ -196,7 +196,7 @@ if [ -f "$win32_programs/flashloader.exe" ] && [ -f "$win32_programs/backuptool.
     export KL720_FLASHLOADER_EXE=$win32_programs/flashloader.exe
     export KL720_BACKUPTOOL_EXE=$win32_programs/backuptool.exe
     run_tests win32_windows xvfb-run -a -s "-screen 0 1024x768x24" \
-        "$native_build/tests/wine/win32_windows_tests"
+        "$native_build/tests/form_win32/win32_windows_tests"
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w
 fi

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "system/standard_error.h"
-#include "tests/wine/win32_form_harness.h"
 #include "form/flash_form_table.h"
+#include "system/standard_error.h"
+#include "tests/form_win32/form_harness.h"
 
 namespace kl720::test {
 namespace {

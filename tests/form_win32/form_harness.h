@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "doubles/recording_boxes.h"
-#include "system/program_profile.h"
 #include "form/form_logic.h"
 #include "form/form_table.h"
 #include "form_win32/form_view.h"
 #include "form_win32/form_window.h"
 #include "form_win32/window_thread.h"
+#include "system/program_profile.h"
 
 namespace kl720::test {
 

@@ -2,6 +2,8 @@
 // as each kind of box has them, and the answer taken from the button the operator used. A helper
 // thread plays the operator: it finds the box, reads it, and answers it.
 
+#include "form_win32/message_boxes.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,8 +12,6 @@
 #include <ostream>
 #include <string>
 #include <thread>
-
-#include "form_win32/message_boxes.h"
 
 namespace kl720::test {
 namespace {

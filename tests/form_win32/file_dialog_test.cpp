@@ -3,14 +3,15 @@
 // A helper thread plays the operator: it types the name into the dialog and presses Open, or
 // cancels.
 
+#include "form_win32/file_dialog.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <thread>
 
-#include "tests/wine/win32_form_harness.h"
-#include "form_win32/file_dialog.h"
+#include "tests/form_win32/form_harness.h"
 
 namespace kl720::test {
 namespace {
@@ -103,7 +104,8 @@ TEST_F(Win32FileDialog, ANewNameInTheCurrentFilesFolderTakesTheDefaultExtension)
 
 TEST_F(Win32FileDialog, CancellingGivesNothing) {
     std::thread operatorThread = operatorChoosing(L"");
-    const auto chosen = form_win32::chooseFile(nullptr, {"(*.h86)", "h86"}, folderUtf8() + "\\a.h86");
+    const auto chosen =
+        form_win32::chooseFile(nullptr, {"(*.h86)", "h86"}, folderUtf8() + "\\a.h86");
     operatorThread.join();
     EXPECT_FALSE(chosen.has_value());
 }

@@ -1,4 +1,4 @@
-#include "tests/wine/wine_window_driver.h"
+#include "tests/form_win32/wine_window_driver.h"
 
 #include <fcntl.h>
 #include <signal.h>

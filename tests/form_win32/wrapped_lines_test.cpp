@@ -1,8 +1,9 @@
+#include "form_win32/wrapped_lines.h"
+
 #include <gtest/gtest.h>
 
 #include "form/backup_form_table.h"
 #include "form_win32/text_conversion.h"
-#include "form_win32/wrapped_lines.h"
 
 namespace kl720::form_win32 {
 namespace {

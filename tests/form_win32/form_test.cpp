@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/win32_form_harness.h"
 #include "form/backup_form_table.h"
 #include "form/flash_form_table.h"
+#include "tests/form_win32/form_harness.h"
 
 namespace kl720::test {
 namespace {

@@ -16,8 +16,8 @@
 #include "system/program_profile.h"
 #include "tests/backuptool/image_bytes.h"
 #include "tests/flashloader/flash_expectations.h"
+#include "tests/form_win32/wine_window_driver.h"
 #include "tests/support/journal_lines.h"
-#include "tests/wine/wine_window_driver.h"
 
 // The Win32 windows of flashloader.exe and backuptool.exe under Wine on an X display, driven as
 // the operator drives them (keys to the focused window, clicks at the controls' places on the
