@@ -5,12 +5,12 @@
 // image check.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "backuptool/backup_image.h"
+#include "doubles/test_files.h"
 #include "link/hex_record_reader.h"
 #include "simulator/sample_files.h"
 
@@ -20,18 +20,12 @@ using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
 Bytes contentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return kl720::test::readBytes(path.string());
 }
 
 void writeSeed(const fs::path& folder, const std::string& name, const Bytes& bytes) {
     fs::create_directories(folder);
-    std::ofstream out(folder / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write the seed " + (folder / name).string());
-    }
+    kl720::test::writeBytes((folder / name).string(), bytes);
 }
 
 // The frames a ".h86" file makes, in the order the loading sends them.
