@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "journal/journalled_run.h"
 #include "flashloader/sector_map.h"
+#include "journal/journalled_run.h"
 
 namespace kl720 {
 

@@ -3,8 +3,8 @@
 #include "flashloader/download_types.h"
 #include "flashloader/selected_sectors.h"
 #include "flashloader/transfer_handlers.h"
-#include "system/remembered_choices.h"
 #include "form/flash_form_table.h"
+#include "system/remembered_choices.h"
 
 namespace kl720::form {
 

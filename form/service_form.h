@@ -4,18 +4,18 @@
 #include <memory>
 #include <string>
 
-#include "journal/journalled_run.h"
 #include "display/message_boxes.h"
+#include "form/form_logic.h"
+#include "form/form_view.h"
+#include "form/view_line_selectors.h"
+#include "form/window_thread.h"
+#include "journal/journalled_run.h"
 #include "line_setup/line_settings.h"
 #include "link/serial_port.h"
 #include "link/tick.h"
 #include "system/program_profile.h"
 #include "system/standard_error.h"
 #include "system/working_files.h"
-#include "form/form_logic.h"
-#include "form/form_view.h"
-#include "form/view_line_selectors.h"
-#include "form/window_thread.h"
 
 namespace kl720::form {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "line_setup/line_settings.h"
 #include "form/form_view.h"
 #include "form/window_thread.h"
+#include "line_setup/line_settings.h"
 
 namespace kl720::form {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "system/paths.h"
 #include "form_win32/text_conversion.h"
+#include "system/paths.h"
 
 namespace kl720::form_win32 {
 

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "system/program_profile.h"
 #include "form/form_logic.h"
 #include "form/form_table.h"
 #include "form/window_thread.h"
 #include "form_win32/form_controls.h"
+#include "system/program_profile.h"
 
 namespace kl720::form_win32 {
 

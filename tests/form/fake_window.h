@@ -10,11 +10,11 @@
 
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
-#include "tests/support/scripted_instrument.h"
-#include "tests/support/scripted_port.h"
 #include "form/form_view.h"
 #include "form/service_form.h"
 #include "form/window_thread.h"
+#include "tests/support/scripted_instrument.h"
+#include "tests/support/scripted_port.h"
 
 namespace kl720::test {
 
