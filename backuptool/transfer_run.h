@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "backuptool/image_comparison.h"
 #include "backuptool/transfer_panel.h"
 #include "display/message_boxes.h"
 #include "display/progress_pair.h"
@@ -29,5 +30,14 @@ std::optional<std::string> runBackup(TransferRun& run);
 // Writes the backup file back into the instrument, group by group, each confirmed by the
 // instrument's checksum. An incomplete or altered image is refused before any data is sent.
 void runRestore(TransferRun& run);
+
+// Reads the instrument's data exactly as a backup does (the backup monitor brought up, 53h and its
+// echo, 06h, then 8704 bytes with their group checksums) and compares them with the image in
+// run.backupFile instead of writing any file. The image is read and checked whole before the
+// instrument is woken; a damaged one gets the restore's own failure and nothing is sent.
+// Returns the comparison of the image (first) with the instrument's data (second); none when the
+// run failed, its failure shown. Beeps at the end when they are equal; shows nothing more when
+// they differ: the caller lists the groups and reports the summary.
+std::optional<ImageComparison> runVerify(TransferRun& run);
 
 }  // namespace kl720
