@@ -20,6 +20,7 @@ namespace {
 // value gets the console's own one-line message.
 struct TypedValues {
     std::string file;
+    std::string secondFile;
     std::string port;
     std::string speed;
     std::string monitor;
@@ -32,6 +33,7 @@ struct TypedValues {
     bool eraseApplication = false;
     bool yes = false;
     bool force = false;
+    bool strict = false;
 };
 
 struct Command {
@@ -96,24 +98,30 @@ void addLineOptions(Command& command, TypedValues& values, const SettingDefaults
     app.add_flag("--quiet", values.quiet, "seulement le rapport d'échec et la dernière ligne");
 }
 
-Command addFlashCommand(CLI::App& top, TypedValues& values, const SettingDefaults& defaults) {
-    Command command{ConsoleCommand::Flash};
-    command.app = top.add_subcommand("flash", "programme la flash du KL720 depuis un fichier .h86");
-    addLineOptions(command, values, defaults, std::string(kFlashTerminalProfile.monitorFile));
+// The download type and the sectors of "Spécial", as a flash takes them.
+void addSelectionOptions(Command& command, TypedValues& values, const SettingDefaults& defaults) {
     CLI::App& app = *command.app;
     command.type = app.add_option("--type", values.type,
                                   "client-sav, special ou fabrication; défaut: "
                                   "type_logiciel.txt, sinon client-sav")
                        ->type_name("TYPE")
                        ->default_str(describedDefault(defaults.type));
-    app.add_flag("--erase-descriptors", values.eraseDescriptors,
-                 "case \"Descripteurs\": secteur 1 (--type special)");
-    app.add_flag("--erase-application", values.eraseApplication,
-                 "case \"Application ou DSD\": secteurs 9 à 18 (--type special)");
     app.add_option("--sector", values.sectors,
                    "sélectionne le secteur N (0 à 18), répétable (--type special)")
         ->type_name("N")
         ->allow_extra_args(false);
+}
+
+Command addFlashCommand(CLI::App& top, TypedValues& values, const SettingDefaults& defaults) {
+    Command command{ConsoleCommand::Flash};
+    command.app = top.add_subcommand("flash", "programme la flash du KL720 depuis un fichier .h86");
+    addLineOptions(command, values, defaults, std::string(kFlashTerminalProfile.monitorFile));
+    addSelectionOptions(command, values, defaults);
+    CLI::App& app = *command.app;
+    app.add_flag("--erase-descriptors", values.eraseDescriptors,
+                 "case \"Descripteurs\": secteur 1 (--type special)");
+    app.add_flag("--erase-application", values.eraseApplication,
+                 "case \"Application ou DSD\": secteurs 9 à 18 (--type special)");
     app.add_flag("--yes", values.yes, "répond oui à \"Voulez-vous continuer?\" (flash protégée)");
     app.add_option("APPLICATION.h86", values.file, "l'application à écrire")
         ->type_name("")
@@ -121,21 +129,58 @@ Command addFlashCommand(CLI::App& top, TypedValues& values, const SettingDefault
     return command;
 }
 
+// What a backup, a restore and a verify say of themselves and of their image.
+struct TransferWords {
+    const char* description;
+    const char* image;
+};
+
+TransferWords transferWords(ConsoleCommand which) {
+    switch (which) {
+        case ConsoleCommand::Backup:
+            return {"sauvegarde les 8192 octets de données du KL720 dans une image .sav",
+                    "l'image à écrire"};
+        case ConsoleCommand::Restore:
+            return {"réécrit dans le KL720 les données d'une image .sav", "l'image à restituer"};
+        default:
+            return {"compare les données du KL720 à une image .sav, sans rien écrire",
+                    "l'image à comparer"};
+    }
+}
+
 Command addTransferCommand(CLI::App& top, ConsoleCommand which, TypedValues& values,
                            const SettingDefaults& defaults) {
     Command command{which};
-    const bool backup = which == ConsoleCommand::Backup;
-    command.app = top.add_subcommand(
-        std::string(commandName(which)),
-        backup ? "sauvegarde les 8192 octets de données du KL720 dans une image .sav"
-               : "réécrit dans le KL720 les données d'une image .sav");
+    const TransferWords words = transferWords(which);
+    command.app = top.add_subcommand(std::string(commandName(which)), words.description);
     addLineOptions(command, values, defaults, std::string(kBackupToolProfile.monitorFile));
-    if (backup) {
+    if (which == ConsoleCommand::Backup) {
         command.app->add_flag("--force", values.force,
                               "remplace une image existante sans demander");
     }
-    command.app
-        ->add_option("IMAGE.sav", values.file, backup ? "l'image à écrire" : "l'image à restituer")
+    command.app->add_option("IMAGE.sav", values.file, words.image)->type_name("")->required();
+    return command;
+}
+
+Command addCheckCommand(CLI::App& top, TypedValues& values, const SettingDefaults& defaults) {
+    Command command{ConsoleCommand::Check};
+    command.app = top.add_subcommand(
+        "check",
+        "vérifie un fichier .h86 et dit ce qu'une flash en écrirait, sans rien envoyer; sans "
+        "fichier, vérifie les fichiers du dossier de travail");
+    addSelectionOptions(command, values, defaults);
+    command.app->add_flag("--strict", values.strict,
+                          "échec (statut 1) quand la sélection laisse des données de côté");
+    command.app->add_option("APPLICATION.h86", values.file, "le fichier à vérifier")->type_name("");
+    return command;
+}
+
+Command addCompareCommand(CLI::App& top, TypedValues& values) {
+    Command command{ConsoleCommand::Compare};
+    command.app = top.add_subcommand(
+        "compare", "compare deux images .sav groupe par groupe et octet par octet, hors ligne");
+    command.app->add_option("A.sav", values.file, "la première image")->type_name("")->required();
+    command.app->add_option("B.sav", values.secondFile, "la seconde image")
         ->type_name("")
         ->required();
     return command;
@@ -259,31 +304,58 @@ void refuseJournalOnRunFiles(const ConsoleRequest& request) {
     }
 }
 
+// The name of the command's (first) file on its line.
+std::string fileArgumentName(ConsoleCommand command) {
+    switch (command) {
+        case ConsoleCommand::Flash:
+        case ConsoleCommand::Check:
+            return "APPLICATION.h86";
+        case ConsoleCommand::Compare:
+            return "A.sav";
+        default:
+            return "IMAGE.sav";
+    }
+}
+
+// The file names the command was given: none may be empty, and only a check may go without one.
+void takeFiles(ConsoleRequest& request, const Command& command, const TypedValues& values) {
+    request.file = values.file;
+    request.secondFile = values.secondFile;
+    const bool fileGiven = command.app->get_option(fileArgumentName(command.command))->count() > 0;
+    const bool secondEmpty =
+        command.command == ConsoleCommand::Compare && request.secondFile.empty();
+    if ((fileGiven && request.file.empty()) || secondEmpty) {
+        throw UsageError("nom de fichier vide");
+    }
+}
+
 ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
                            const SettingDefaults& defaults, const std::string& folder) {
     ConsoleRequest request;
     request.command = command.command;
-    request.file = values.file;
-    if (request.file.empty()) {
-        throw UsageError("nom de fichier vide");
-    }
+    takeFiles(request, command, values);
     request.trace = values.trace;
     request.quiet = values.quiet;
     request.force = values.force;
-    takeLineValues(request, command, values, defaults, folder);
-    refuseJournalOnRunFiles(request);
-    if (command.command == ConsoleCommand::Flash) {
+    request.strict = values.strict;
+    if (command.port != nullptr) {
+        takeLineValues(request, command, values, defaults, folder);
+        refuseJournalOnRunFiles(request);
+    }
+    if (command.type != nullptr) {
         takeFlashValues(request, command, values, defaults);
     }
     return request;
 }
+
+constexpr std::string_view kCommandList = "flash, backup, restore, verify, check ou compare";
 
 // An argument the command line does not take: an unknown option or one too many.
 std::string extraArgumentLine(const std::string& argument, bool atTop) {
     if (!argument.empty() && argument.front() == '-') {
         return "option inconnue: " + argument + (atTop ? " (les options suivent la commande)" : "");
     }
-    return atTop ? "commande inconnue: " + argument + " (flash, backup ou restore)"
+    return atTop ? "commande inconnue: " + argument + " (" + std::string(kCommandList) + ")"
                  : "argument en trop: " + argument;
 }
 
@@ -296,15 +368,18 @@ void frenchLabels(CLI::App& app) {
     formatter->column_width(34);
 }
 
-// The whole command line with its three commands, their options written into `values`.
-void describeCommandLine(CLI::App& top, std::array<Command, 3>& commands, TypedValues& values,
-                         const SettingDefaults& defaults) {
+constexpr std::size_t kCommandCount = 6;
+
+// The whole command line with its commands, their options written into `values`.
+void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& commands,
+                         TypedValues& values, const SettingDefaults& defaults) {
     frenchLabels(top);
     top.footer(
         "COMn: l'entrée COMn du dossier de travail, sinon /dev/ttyS(n-1).\n"
         "Port_com.txt, Vits_com.txt et type_logiciel.txt du dossier de travail donnent les\n"
         "valeurs par défaut; ils ne sont jamais écrits.\n"
-        "Chaque course ajoute sa ligne à Journal_KL720.csv (ou au fichier de --journal).\n"
+        "Chaque course sur la ligne ajoute sa ligne à Journal_KL720.csv (ou au fichier de\n"
+        "--journal); check et compare n'ouvrent aucun port et n'écrivent rien.\n"
         "Statut de sortie: 0 réussi, 1 échec ou réponse non, 2 erreur d'utilisation,\n"
         "130 interrompu (Ctrl-C).");
     top.set_help_flag();
@@ -317,6 +392,9 @@ void describeCommandLine(CLI::App& top, std::array<Command, 3>& commands, TypedV
         addFlashCommand(top, values, defaults),
         addTransferCommand(top, ConsoleCommand::Backup, values, defaults),
         addTransferCommand(top, ConsoleCommand::Restore, values, defaults),
+        addTransferCommand(top, ConsoleCommand::Verify, values, defaults),
+        addCheckCommand(top, values, defaults),
+        addCompareCommand(top, values),
     };
     for (Command& command : commands) {
         command.app->set_help_all_flag();
@@ -347,8 +425,19 @@ std::string valueMismatchLine(const std::string& option,
                      : option + ": valeur manquante";
 }
 
+// The file a command must be given and was not.
+std::string missingFileLine(const Command* chosen) {
+    if (chosen != nullptr && chosen->command == ConsoleCommand::Compare) {
+        return "deux images attendues: A.sav B.sav";
+    }
+    if (chosen != nullptr && chosen->command == ConsoleCommand::Flash) {
+        return "fichier APPLICATION.h86 manquant";
+    }
+    return "fichier IMAGE.sav manquant";
+}
+
 // The command the line named, or none.
-const Command* chosenCommand(const std::array<Command, 3>& commands) {
+const Command* chosenCommand(const std::array<Command, kCommandCount>& commands) {
     const Command* chosen = nullptr;
     for (const Command& command : commands) {
         if (command.app->parsed()) {
@@ -367,7 +456,7 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
         "KL720 par la ligne série",
         "kl720");
     TypedValues values;
-    std::array<Command, 3> commands{};
+    std::array<Command, kCommandCount> commands{};
     describeCommandLine(top, commands, values, defaults);
 
     CommandLineOutcome outcome;
@@ -387,7 +476,8 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
             throw UsageError(extraArgumentLine(top.remaining().front(), true));
         }
         if (chosen == nullptr) {
-            throw UsageError("commande manquante: flash, backup ou restore (kl720 --help)");
+            throw UsageError("commande manquante: " + std::string(kCommandList) +
+                             " (kl720 --help)");
         }
         if (const auto extra = firstExtraArgument(*chosen->app)) {
             throw UsageError(extraArgumentLine(*extra, false));
@@ -402,11 +492,7 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
         outcome.text = out.str();
     } catch (const CLI::RequiredError&) {
         chosen = chosenCommand(commands);
-        outcome.text =
-            prefix() + "fichier " +
-            (chosen != nullptr && chosen->command == ConsoleCommand::Flash ? "APPLICATION.h86"
-                                                                           : "IMAGE.sav") +
-            " manquant";
+        outcome.text = prefix() + missingFileLine(chosen);
     } catch (const CLI::ArgumentMismatch& mismatch) {
         chosen = chosenCommand(commands);
         const std::string what = mismatch.what();

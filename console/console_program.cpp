@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "backuptool/image_comparison.h"
 #include "backuptool/transfer_run.h"
 #include "console/command_line.h"
 #include "console/flash_selection.h"
+#include "console/image_differences.h"
 #include "console/input_checks.h"
 #include "console/interruptible_port.h"
+#include "console/offline_commands.h"
 #include "console/port_choice.h"
 #include "console/screen.h"
 #include "console/setting_defaults.h"
@@ -29,6 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A verify lists this many differing groups at the most, and counts the rest.
+constexpr std::size_t kListedGroups = 16;
+
 std::string durationText(Clock::time_point started) {
     const std::chrono::duration<double> elapsed = Clock::now() - started;
     char text[32];
@@ -46,6 +52,7 @@ std::optional<std::string> firstInputProblem(const ConsoleRequest& request) {
         case ConsoleCommand::Backup:
             return checkImageToWrite(request.file);
         default:
+            // A restore sends the image, a verify compares with it: either way it must be whole.
             return checkImageToRestore(request.file);
     }
 }
@@ -81,19 +88,51 @@ void runFlash(const ConsoleRequest& request, SerialPort& port, Screen& screen,
     runFlashProgramming(run);
 }
 
+std::string_view transferTitle(ConsoleCommand command) {
+    switch (command) {
+        case ConsoleCommand::Backup:
+            return "Sauvegarde";
+        case ConsoleCommand::Restore:
+            return "Restitution";
+        default:
+            return "Vérification";
+    }
+}
+
+// Equal data end the run well; different data are listed group by group, then reported as the
+// run's failure, which the journal keeps as its result.
+void reportVerify(const std::optional<ImageComparison>& comparison, Screen& screen,
+                  MessageBoxes& boxes) {
+    if (!comparison) {
+        return;
+    }
+    if (comparison->equal()) {
+        screen.line("données du KL720 identiques à l'image");
+        return;
+    }
+    for (const std::string& line : differingGroupLines(*comparison, kListedGroups)) {
+        screen.line(line);
+    }
+    boxes.failure(differenceSummary(*comparison), "Vérification");
+}
+
 // A backup's digest of the image it put in place; none otherwise.
 std::optional<std::string> runTransfer(const ConsoleRequest& request, SerialPort& port,
                                        Screen& screen, MessageBoxes& boxes) {
-    const bool backup = request.command == ConsoleCommand::Backup;
-    TerminalTransferPanel panel(screen, backup ? "Sauvegarde" : "Restitution");
+    TerminalTransferPanel panel(screen, std::string(transferTitle(request.command)));
     ProgressPair progress(panel);
     panel.follow(progress);
     TransferRun run{port, panel, boxes, progress, request.monitor, request.file};
-    if (backup) {
-        return runBackup(run);
+    switch (request.command) {
+        case ConsoleCommand::Backup:
+            return runBackup(run);
+        case ConsoleCommand::Restore:
+            runRestore(run);
+            return std::nullopt;
+        default:
+            reportVerify(runVerify(run), screen, boxes);
+            return std::nullopt;
     }
-    runRestore(run);
-    return std::nullopt;
 }
 
 // The last line, with the run's duration, and the exit status it goes with.
@@ -122,9 +161,10 @@ int closingLine(Screen& screen, const std::string& name, bool interrupted, RunOu
 // The run's line in the journal: the console's own request, its file as a full path.
 RunIdentity journalIdentity(const ConsoleRequest& request, const std::string& folder) {
     const JournalledOperation operation =
-        request.command == ConsoleCommand::Flash    ? JournalledOperation::Flash
-        : request.command == ConsoleCommand::Backup ? JournalledOperation::Backup
-                                                    : JournalledOperation::Restore;
+        request.command == ConsoleCommand::Flash     ? JournalledOperation::Flash
+        : request.command == ConsoleCommand::Backup  ? JournalledOperation::Backup
+        : request.command == ConsoleCommand::Restore ? JournalledOperation::Restore
+                                                     : JournalledOperation::Verify;
     return {"kl720", operation, request.port, std::to_string(request.speed),
             fullPathIn(folder, request.file)};
 }
@@ -285,6 +325,14 @@ int runConsoleProgram(const std::vector<std::string>& arguments, const ConsoleSt
             case CommandLineOutcome::Kind::UsageError:
                 streams.err << outcome.text << '\n' << std::flush;
                 return kExitUsage;
+            default:
+                break;
+        }
+        switch (outcome.request.command) {
+            case ConsoleCommand::Check:
+                return runCheckCommand(outcome.request, folder, streams);
+            case ConsoleCommand::Compare:
+                return runCompareCommand(outcome.request, streams);
             default:
                 return ConsoleRun(outcome.request, folder, streams, interrupted).run();
         }

@@ -9,13 +9,16 @@
 
 namespace kl720 {
 
-enum class ConsoleCommand { Flash, Backup, Restore };
+// The runs on the line (flash, backup, restore, verify) and the two commands that open no port
+// (check, compare).
+enum class ConsoleCommand { Flash, Backup, Restore, Verify, Check, Compare };
 
 // Everything one invocation asks for, with the defaults already filled in.
 struct ConsoleRequest {
     ConsoleCommand command = ConsoleCommand::Flash;
-    std::string file;  // the application, or the backup image
-    std::string port;  // "COMn" by the windows' numbering, or a device path
+    std::string file;  // the application, or the backup image; empty for a check of the folder
+    std::string secondFile;  // compare: the second image
+    std::string port;        // "COMn" by the windows' numbering, or a device path
     int speed = 0;
     std::string monitor;
     std::string journal;  // the run journal the run's line goes to
@@ -29,6 +32,8 @@ struct ConsoleRequest {
     bool yes = false;
     // Backup only.
     bool force = false;
+    // Check only: data that the selection leaves out fails the check.
+    bool strict = false;
 };
 
 constexpr std::string_view commandName(ConsoleCommand command) {
@@ -37,14 +42,21 @@ constexpr std::string_view commandName(ConsoleCommand command) {
             return "flash";
         case ConsoleCommand::Backup:
             return "backup";
-        default:
+        case ConsoleCommand::Restore:
             return "restore";
+        case ConsoleCommand::Verify:
+            return "verify";
+        case ConsoleCommand::Check:
+            return "check";
+        default:
+            return "compare";
     }
 }
 
 // The caption of the standard error report: the title of the window that runs the same command.
 constexpr const ProgramProfile& programProfile(ConsoleCommand command) {
-    return command == ConsoleCommand::Flash ? kFlashTerminalProfile : kBackupToolProfile;
+    const bool flashSide = command == ConsoleCommand::Flash || command == ConsoleCommand::Check;
+    return flashSide ? kFlashTerminalProfile : kBackupToolProfile;
 }
 
 constexpr std::string_view applicationTitle(ConsoleCommand command) {

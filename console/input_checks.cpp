@@ -75,6 +75,13 @@ std::optional<std::string> checkImageToRestore(const std::string& path) {
     return std::nullopt;
 }
 
+std::optional<std::string> ordinaryFileProblem(const std::string& role, const std::string& path) {
+    if (auto what = notAnOrdinaryFile(path)) {
+        return role + " " + path + ": " + *what;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> checkImageToWrite(const std::string& path) {
     const fs::path image = platform::systemPath(path);
     const fs::path folder = image.has_parent_path() ? image.parent_path() : fs::path(".");

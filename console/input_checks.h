@@ -22,6 +22,8 @@ std::optional<std::string> hexFileProblem(const std::string& role, const std::st
 // The image a restore sends: an ordinary file, readable, and whole with every group checksum
 // right; otherwise the restore run's own report.
 std::optional<std::string> checkImageToRestore(const std::string& path);
+// A file that is only read: an ordinary file, whatever it holds. `role` names it in the line.
+std::optional<std::string> ordinaryFileProblem(const std::string& role, const std::string& path);
 // The image a backup writes: its folder exists and takes a new file beside the image, and an
 // image already there is an ordinary file that is not marked read-only.
 std::optional<std::string> checkImageToWrite(const std::string& path);

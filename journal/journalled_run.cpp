@@ -14,8 +14,10 @@ std::string operationName(JournalledOperation operation) {
             return "flash";
         case JournalledOperation::Backup:
             return "backup";
-        default:
+        case JournalledOperation::Restore:
             return "restore";
+        default:
+            return "verify";
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace kl720 {
 
-enum class JournalledOperation { Flash, Backup, Restore };
+enum class JournalledOperation { Flash, Backup, Restore, Verify };
 
 // What the journal says of a run before it starts.
 struct RunIdentity {
@@ -26,9 +26,9 @@ struct RunIdentity {
 // boxes through `boxes()`, which keeps how it ended.
 class JournalledRun {
   public:
-    // At the run's start: its time and, for a flash or a restore, the digest of the file it is
-    // about to send, unless `digestFile` is false (a file refused before the run, which may be
-    // endless).
+    // At the run's start: its time and, for a flash, a restore or a verify, the digest of the file
+    // it is about to send or compare with, unless `digestFile` is false (a file refused before the
+    // run, which may be endless).
     JournalledRun(std::string journalPath, RunIdentity identity, MessageBoxes& shown,
                   bool digestFile = true);
 

@@ -24,7 +24,7 @@ struct JournalEntry {
     std::string start;  // local time with its UTC offset, ISO 8601
     std::uint64_t durationMs = 0;
     std::string program;    // flashloader, backuptool or kl720
-    std::string operation;  // flash, backup or restore
+    std::string operation;  // flash, backup, restore or verify
     std::string port;       // COMn or the device's path
     std::string speed;      // bit/s
     std::string file;       // the application or the image, full path

@@ -42,7 +42,8 @@ std::string described(const ConsoleRequest& request) {
     for (const int sector : request.sectors) {
         text << sector << ',';
     }
-    text << " yes=" << request.yes << " force=" << request.force;
+    text << " yes=" << request.yes << " force=" << request.force << " strict=" << request.strict
+         << " second=" << request.secondFile;
     return text.str();
 }
 
@@ -51,6 +52,11 @@ ConsoleRequest plainRun(ConsoleCommand command, const std::string& file) {
     ConsoleRequest request;
     request.command = command;
     request.file = file;
+    if (command == ConsoleCommand::Check || command == ConsoleCommand::Compare) {
+        // No port, no monitor, no journal: only a check has a selection.
+        request.downloadType = kClientDownload;
+        return request;
+    }
     request.port = "COM1";
     request.speed = 38400;
     request.monitor =
@@ -99,6 +105,42 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"BackupWithItsDefaults", {"backup", "b.sav"}, ConsoleCommand::Backup, "b.sav", {}},
         RunCase{
             "RestoreWithItsDefaults", {"restore", "r.sav"}, ConsoleCommand::Restore, "r.sav", {}},
+        RunCase{"VerifyWithItsDefaults", {"verify", "v.sav"}, ConsoleCommand::Verify, "v.sav", {}},
+        RunCase{"VerifyWithEveryOption",
+                {"verify", "--port", "COM2", "--speed", "9600", "--monitor", "s.h86", "--journal",
+                 "j.csv", "--trace", "--quiet", "v.sav"},
+                ConsoleCommand::Verify,
+                "v.sav",
+                [](ConsoleRequest& r) {
+                    r.port = "COM2";
+                    r.speed = 9600;
+                    r.monitor = "s.h86";
+                    r.journal = "j.csv";
+                    r.trace = r.quiet = true;
+                }},
+        RunCase{"CheckOfAFile", {"check", "a.h86"}, ConsoleCommand::Check, "a.h86", {}},
+        RunCase{"CheckOfTheWorkingFolder", {"check"}, ConsoleCommand::Check, "", {}},
+        RunCase{
+            "CheckWithEveryOption",
+            {"check", "--strict", "--type", "special", "--sector", "4", "--sector", "11", "a.h86"},
+            ConsoleCommand::Check,
+            "a.h86",
+            [](ConsoleRequest& r) {
+                r.strict = true;
+                r.downloadType = kSpecialDownload;
+                r.sectors = {4, 11};
+            }},
+        RunCase{"CheckTakesTheRememberedType",
+                {"check", "a.h86"},
+                ConsoleCommand::Check,
+                "a.h86",
+                [](ConsoleRequest& r) { r.downloadType = kSpecialDownload; },
+                defaultsFromSettingsFiles()},
+        RunCase{"CompareOfTwoImages",
+                {"compare", "a.sav", "b.sav"},
+                ConsoleCommand::Compare,
+                "a.sav",
+                [](ConsoleRequest& r) { r.secondFile = "b.sav"; }},
         RunCase{"FlashWithEveryOption",
                 {"flash",
                  "--port",
@@ -288,10 +330,28 @@ const std::string kNotASector = ": n'est pas un secteur de 0 à 18";
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineRefusal,
     testing::Values(
+        // The keeper's commands.
+        UsageCase{"CompareWithOneImage",
+                  {"compare", "a.sav"},
+                  "kl720 compare: deux images attendues: A.sav B.sav"},
+        UsageCase{"CompareWithThreeImages",
+                  {"compare", "a.sav", "b.sav", "c.sav"},
+                  "kl720 compare: argument en trop: c.sav"},
+        UsageCase{"CheckTakesNoPort",
+                  {"check", "--port", "COM2", "a.h86"},
+                  "kl720 check: option inconnue: --port"},
+        UsageCase{"CheckSectorUnderAnotherType",
+                  {"check", "--type", "fabrication", "--sector", "3", "a.h86"},
+                  "kl720 check: --sector n'est accepté qu'avec --type special (type: fabrication)"},
+        UsageCase{"VerifyAsksNothingToForce",
+                  {"verify", "--force", "v.sav"},
+                  "kl720 verify: option inconnue: --force"},
+        UsageCase{"VerifyWithoutImage", {"verify"}, "kl720 verify: fichier IMAGE.sav manquant"},
         // The command.
-        UsageCase{"CommandInCapitals",
-                  {"FLASH", "a.h86"},
-                  "kl720: commande inconnue: FLASH (flash, backup ou restore)"},
+        UsageCase{
+            "CommandInCapitals",
+            {"FLASH", "a.h86"},
+            "kl720: commande inconnue: FLASH (flash, backup, restore, verify, check ou compare)"},
         UsageCase{"UnknownOptionBeforeTheCommand",
                   {"--verbose", "flash", "a.h86"},
                   "kl720: option inconnue: --verbose (les options suivent la commande)"},

@@ -337,7 +337,53 @@ inline std::vector<FailureCase> consoleFailureCases(ConsoleHost host) {
             "Défaut de communication: Donnée non reçue\n",
             "kl720 backup: échec après ",
             {},
-            earlierImageIntact}};
+            earlierImageIntact},
+        FailureCase{"VerifyAgainstASilentInstrument",
+                    earlierImage,
+                    Peer::QuietLine,
+                    {"verify", "KL720.sav"},
+                    1,
+                    kSilentLoaderLines,
+                    "kl720 verify: échec après ",
+                    {0x00},
+                    earlierImageIntact},
+        FailureCase{"VerifyOfADamagedImage",
+                    [](ConsoleBench& b) {
+                        Bytes damaged = imageOf(otherData(3));
+                        damaged[17 * 300 + 4] ^= 0x01;
+                        writeBytes(b.image, damaged);
+                    },
+                    Peer::QuietLine,
+                    {"verify", "KL720.sav"},
+                    1,
+                    "kl720 verify: Défaut de données du fichier de sauvegarde: Fichier de "
+                    "sauvegarde incomplet ou altéré (KL720.sav)\n",
+                    "kl720 verify: refusé, rien n'a été envoyé",
+                    {},
+                    {}},
+        // One data byte off, its group's checksum right: the instrument's data are not the
+        // image's, and nothing is written.
+        FailureCase{"VerifyOfAnImageOneByteOff",
+                    [](ConsoleBench& b) {
+                        Bytes data = sim::sampleDataBytes();
+                        data[0x0123] ^= 0x40;
+                        writeBytes(b.image, imageOf(data));
+                    },
+                    Peer::Instrument,
+                    {"verify", "KL720.sav"},
+                    1,
+                    "Vérification: Données différentes: 1 octet dans 1 groupe\n",
+                    "kl720 verify: échec après ",
+                    {},
+                    [](ConsoleBench& b, const ConsoleResult& result) {
+                        EXPECT_NE(result.out.find("\n0x0120-0x012F: 1 octet différent\n"),
+                                  std::string::npos)
+                            << result.out;
+                        Bytes data = sim::sampleDataBytes();
+                        data[0x0123] ^= 0x40;
+                        EXPECT_TRUE(readBytes(b.image) == imageOf(data));
+                        EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(b.image).empty());
+                    }}};
     cases.insert(cases.end(), shared.begin(), shared.end());
     return cases;
 }
