@@ -126,5 +126,31 @@ TEST_F(Kl720ExeBench, ABackupReplacesAnEarlierImageInOneStep) {
     EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(image).empty());
 }
 
+// The keeper's commands: verify against the simulator, check and compare offline.
+TEST_F(Kl720ExeBench, VerifyCheckAndCompareAnswerAsOnLinux) {
+    writeBytes(image, imageOf(sim::sampleDataBytes()));
+    startInstrument();
+    const ConsoleResult verify = run({"verify", "KL720.sav"});
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    EXPECT_NE(verify.out.find("\ndonnées du KL720 identiques à l'image\n"), std::string::npos)
+        << verify.out;
+    instrument->stop();
+    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+    EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(image).empty());
+
+    const ConsoleResult check = run({"check", "--type", "client-sav", "--strict", "KL760.h86"});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_NE(check.out.find("attention: le secteur 0x04000-0x05FFF"), std::string::npos)
+        << check.out;
+
+    Bytes data = sim::sampleDataBytes();
+    data[0x0123] ^= 0x40;
+    writeBytes(folder.file("off.sav"), imageOf(data));
+    const ConsoleResult compare = run({"compare", "KL720.sav", "off.sav"});
+    EXPECT_EQ(compare.status, 1) << compare.out << compare.err;
+    EXPECT_NE(compare.out.find("0x0120-0x012F: 1 octet différent\n"), std::string::npos)
+        << compare.out;
+}
+
 }  // namespace
 }  // namespace kl720::test
