@@ -436,6 +436,58 @@ std::string missingFileLine(const Command* chosen) {
     return "fichier IMAGE.sav manquant";
 }
 
+// "--port=" names the option with no value; the parser would take the next argument for it.
+std::optional<std::string> optionWithoutValue(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--") {
+            break;
+        }
+        if (argument.size() > 3 && argument.starts_with("--") && argument.back() == '=') {
+            return argument.substr(0, argument.size() - 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The command whose name comes first on the line, or none.
+const Command* commandNamedIn(const std::vector<std::string>& arguments,
+                              const std::array<Command, kCommandCount>& commands) {
+    for (const std::string& argument : arguments) {
+        for (const Command& command : commands) {
+            if (argument == commandName(command.command)) {
+                return &command;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// An option that took the next option's name for its value ("--port --speed 9600"): its own
+// value was left out.
+std::optional<std::string> optionTakingAnOption(const Command& command) {
+    for (const CLI::Option* option : command.app->get_options()) {
+        // A file named like an option after "--" is the file's own name.
+        if (!option->nonpositional()) {
+            continue;
+        }
+        for (const std::string& value : option->results()) {
+            if (value.starts_with("--") && command.app->get_option_no_throw(value) != nullptr) {
+                return option->get_name();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether `extra` stands after the command's name on the line: one argument too many for the
+// command, not a command of its own.
+bool standsAfterCommand(const std::vector<std::string>& arguments, const Command& command,
+                        const std::string& extra) {
+    const auto name = std::find(arguments.begin(), arguments.end(), commandName(command.command));
+    return name != arguments.end() &&
+           std::find(name + 1, arguments.end(), extra) != arguments.end();
+}
+
 // The command the line named, or none.
 const Command* chosenCommand(const std::array<Command, kCommandCount>& commands) {
     const Command* chosen = nullptr;
@@ -467,17 +519,28 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
                    : std::string("kl720 ").append(commandName(chosen->command)).append(": ");
     };
     try {
+        if (const auto option = optionWithoutValue(arguments)) {
+            chosen = commandNamedIn(arguments, commands);
+            throw UsageError(*option + ": valeur manquante");
+        }
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
         top.parse(reversed);
         chosen = chosenCommand(commands);
         if (!top.remaining().empty()) {
+            const std::string extra = top.remaining().front();
+            if (chosen != nullptr && standsAfterCommand(arguments, *chosen, extra)) {
+                throw UsageError(extraArgumentLine(extra, false));
+            }
             // Before the command: its options come after it.
             chosen = nullptr;
-            throw UsageError(extraArgumentLine(top.remaining().front(), true));
+            throw UsageError(extraArgumentLine(extra, true));
         }
         if (chosen == nullptr) {
             throw UsageError("commande manquante: " + std::string(kCommandList) +
                              " (kl720 --help)");
+        }
+        if (const auto option = optionTakingAnOption(*chosen)) {
+            throw UsageError(*option + ": valeur manquante");
         }
         if (const auto extra = firstExtraArgument(*chosen->app)) {
             throw UsageError(extraArgumentLine(*extra, false));
@@ -492,7 +555,10 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
         outcome.text = out.str();
     } catch (const CLI::RequiredError&) {
         chosen = chosenCommand(commands);
-        outcome.text = prefix() + missingFileLine(chosen);
+        // "--port --speed 9600 a.sav": the file went to the option that left out its value.
+        const auto option = chosen != nullptr ? optionTakingAnOption(*chosen) : std::nullopt;
+        outcome.text =
+            prefix() + (option ? *option + ": valeur manquante" : missingFileLine(chosen));
     } catch (const CLI::ArgumentMismatch& mismatch) {
         chosen = chosenCommand(commands);
         const std::string what = mismatch.what();

@@ -330,6 +330,22 @@ const std::string kNotASector = ": n'est pas un secteur de 0 à 18";
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineRefusal,
     testing::Values(
+        // An option left without its value, and one argument too many after "--".
+        UsageCase{"PortWithAnEmptyValue",
+                  {"flash", "--port=", "a.h86"},
+                  "kl720 flash: --port: valeur manquante"},
+        UsageCase{"SpeedWithAnEmptyValue",
+                  {"restore", "--speed=", "r.sav"},
+                  "kl720 restore: --speed: valeur manquante"},
+        UsageCase{"PortTakingTheNextOption",
+                  {"backup", "--port", "--speed", "9600", "a.sav"},
+                  "kl720 backup: --port: valeur manquante"},
+        UsageCase{"JournalTakingTheNextOptionAndNoFileLeft",
+                  {"backup", "--journal", "--force"},
+                  "kl720 backup: --journal: valeur manquante"},
+        UsageCase{"SecondImageAfterTheEndOfOptions",
+                  {"restore", "a.sav", "--", "b.sav"},
+                  "kl720 restore: argument en trop: b.sav"},
         // The keeper's commands.
         UsageCase{"CompareWithOneImage",
                   {"compare", "a.sav"},
