@@ -9,6 +9,7 @@
 
 #include "console/flash_selection.h"
 #include "line_setup/line_settings.h"
+#include "link/serial_port.h"
 #include "system/file_platform.h"
 #include "system/working_files.h"
 
@@ -374,14 +375,14 @@ constexpr std::size_t kCommandCount = 6;
 void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& commands,
                          TypedValues& values, const SettingDefaults& defaults) {
     frenchLabels(top);
-    top.footer(
-        "COMn: l'entrée COMn du dossier de travail, sinon /dev/ttyS(n-1).\n"
-        "Port_com.txt, Vits_com.txt et type_logiciel.txt du dossier de travail donnent les\n"
-        "valeurs par défaut; ils ne sont jamais écrits.\n"
-        "Chaque course sur la ligne ajoute sa ligne à Journal_KL720.csv (ou au fichier de\n"
-        "--journal); check et compare n'ouvrent aucun port et n'écrivent rien.\n"
-        "Statut de sortie: 0 réussi, 1 échec ou réponse non, 2 erreur d'utilisation,\n"
-        "130 interrompu (Ctrl-C).");
+    top.footer(std::string(systemPortNaming()) +
+               "\n"
+               "Port_com.txt, Vits_com.txt et type_logiciel.txt du dossier de travail donnent les\n"
+               "valeurs par défaut; ils ne sont jamais écrits.\n"
+               "Chaque course sur la ligne ajoute sa ligne à Journal_KL720.csv (ou au fichier de\n"
+               "--journal); check et compare n'ouvrent aucun port et n'écrivent rien.\n"
+               "Statut de sortie: 0 réussi, 1 échec ou réponse non, 2 erreur d'utilisation,\n"
+               "130 interrompu (Ctrl-C).");
     top.set_help_flag();
     top.set_help_all_flag("-h,--help", "affiche cette aide, toutes commandes comprises");
     top.set_version_flag("--version", std::string(kConsoleVersion), "affiche la version");

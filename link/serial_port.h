@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "link/tick.h"
 
@@ -96,5 +97,8 @@ class SerialPort {
 // The backend built for this platform. Port n is looked up as that backend's documentation says;
 // on Linux `deviceFolder` may hold a "COMn" entry that names the device.
 std::unique_ptr<SerialPort> makeSystemSerialPort(TickSource& ticks, std::string deviceFolder);
+
+// What port n is on this platform, in one French line for the programs' help texts.
+std::string_view systemPortNaming();
 
 }  // namespace kl720

@@ -343,4 +343,8 @@ std::unique_ptr<SerialPort> makeSystemSerialPort(TickSource& ticks, std::string 
     return std::make_unique<PosixSerialPort>(ticks, std::move(deviceFolder));
 }
 
+std::string_view systemPortNaming() {
+    return "COMn: l'entrée COMn du dossier de travail, sinon /dev/ttyS(n-1).";
+}
+
 }  // namespace kl720

@@ -207,4 +207,8 @@ std::unique_ptr<SerialPort> makeSystemSerialPort(TickSource& ticks, std::string 
     return std::make_unique<Win32SerialPort>(ticks);
 }
 
+std::string_view systemPortNaming() {
+    return "COMn: le port série COMn de Windows (\\\\.\\COMn à partir de COM10).";
+}
+
 }  // namespace kl720

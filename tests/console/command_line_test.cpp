@@ -527,6 +527,11 @@ TEST(CommandLineHelp, IsPrintedForTheWholeLineOrTheCommandNamed) {
          "--force"},
         {{"backup", "-h", "--bogus"}, "sauvegarde les 8192 octets", "--force", "--type"},
         {{"restore", "a.sav", "--help"}, "réécrit dans le KL720", "IMAGE.sav", "--force"},
+        {{"verify", "--help"}, "compare les données du KL720", "IMAGE.sav", "--force"},
+        {{"check", "--help"}, "vérifie un fichier .h86", "--strict", "--port"},
+        {{"compare", "--help"}, "compare deux images .sav", "B.sav", "--port"},
+        // The ports as this system names them.
+        {{"--help"}, "kl720: programmation de la flash", "sinon /dev/ttyS(n-1).", nullptr},
     };
     for (const Case& c : cases) {
         const std::string line = testing::PrintToString(c.arguments);

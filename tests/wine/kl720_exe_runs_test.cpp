@@ -126,6 +126,16 @@ TEST_F(Kl720ExeBench, ABackupReplacesAnEarlierImageInOneStep) {
     EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(image).empty());
 }
 
+// The help speaks of Windows' own ports, not of Linux devices.
+TEST_F(Kl720ExeBench, HelpNamesTheWindowsPorts) {
+    const ConsoleResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("COMn: le port série COMn de Windows (\\\\.\\COMn à partir de COM10)."),
+              std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.out.find("/dev/tty"), std::string::npos) << help.out;
+}
+
 // The keeper's commands: verify against the simulator, check and compare offline.
 TEST_F(Kl720ExeBench, VerifyCheckAndCompareAnswerAsOnLinux) {
     writeBytes(image, imageOf(sim::sampleDataBytes()));
