@@ -18,11 +18,18 @@ QFont formFont(int pixels, bool bold) {
     return font;
 }
 
+// The grey Windows draws a disabled control's text in (GrayText): a box that the download type
+// locks must look locked, whatever colour the form gives its caption.
+const QColor kDisabledText(128, 128, 128);
+
 void setTextColour(QWidget* widget, Colour colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, toQColor(colour));
-    palette.setColor(QPalette::Text, toQColor(colour));
-    palette.setColor(QPalette::ButtonText, toQColor(colour));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, toQColor(colour));
+        palette.setColor(QPalette::Inactive, role, toQColor(colour));
+        palette.setColor(QPalette::Disabled, role, kDisabledText);
+    }
     widget->setPalette(palette);
 }
 

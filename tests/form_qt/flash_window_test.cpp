@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QImage>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,18 @@ int enabledBoxes(const FlashForm& form) {
 }
 
 const std::vector<int> kBaseAndApplication = {0, 3, 4, 5, 6, 7, 8};
+
+// The pixels of `widget` as it paints itself now that are exactly `colour`.
+int pixelsOf(QWidget& widget, QColor colour) {
+    const QImage picture = widget.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            count += picture.pixelColor(x, y) == colour;
+        }
+    }
+    return count;
+}
 
 TEST(FlashWindowStartUp, AnEmptyFolderGetsTheClientTypeWithItsPresets) {
     WindowBench bench;
@@ -146,6 +159,19 @@ TEST_F(FlashWindowTest, ATypePickAppliesPresetsAndTheEraseSaveChoices) {
     pick(*form.ComboB_choix_appli, QStringLiteral("Client - SAV"));
     EXPECT_EQ(checkedSectors(form), kBaseAndApplication);
     EXPECT_EQ(enabledBoxes(form), 0);
+}
+
+TEST_F(FlashWindowTest, AnEraseBoxTheTypeLocksLosesItsNavyCaptionToGrey) {
+    const QColor navy(0, 0, 128);
+    const QColor grey(128, 128, 128);
+    pick(*form.ComboB_choix_appli, QStringLiteral("Spécial"));
+    ASSERT_TRUE(form.Chb_eff_sauv_base->isEnabled());
+    EXPECT_GT(pixelsOf(*form.Chb_eff_sauv_base, navy), 0);
+
+    pick(*form.ComboB_choix_appli, QStringLiteral("Client - SAV"));
+    ASSERT_FALSE(form.Chb_eff_sauv_base->isEnabled());
+    EXPECT_EQ(pixelsOf(*form.Chb_eff_sauv_base, navy), 0);
+    EXPECT_GT(pixelsOf(*form.Chb_eff_sauv_base, grey), 0);
 }
 
 TEST_F(FlashWindowTest, TheRunReadsEachSectorBoxAsShownWithoutWaitingForTheGuiThread) {
