@@ -1,3 +1,4 @@
+#include "backuptool/backup_exchange.h"
 #include "backuptool/backup_image.h"
 #include "backuptool/image_file_writer.h"
 #include "backuptool/monitor_session.h"
@@ -9,17 +10,8 @@ namespace kl720 {
 
 namespace {
 
-constexpr std::uint8_t kBackupCommand = 0x53;  // "S"
-constexpr std::uint8_t kStartByte = 0x06;
-constexpr std::uint32_t kEchoLimitMs = 5000;
-constexpr std::uint32_t kByteLimitMs = 1000;
-constexpr std::string_view kCommunicationCaption = "Défaut de communication";
-
 std::optional<std::string> backUp(TransferRun& run) {
-    run.port.writeByte(kBackupCommand);
-    const auto echo = run.port.waitReply(run.port.tick(), kEchoLimitMs);
-    if (!echo || *echo != kBackupCommand) {
-        run.boxes.failure("Sauvegarde non prise en compte", kCommunicationCaption);
+    if (!backupCommandTaken(run)) {
         return std::nullopt;
     }
     if (fileExists(run.backupFile) &&
@@ -35,25 +27,10 @@ std::optional<std::string> backUp(TransferRun& run) {
     trace.clear();
     run.progress.setCounter(0);
     run.progress.setTotal(kImageBytes);
-    GroupCheck check;
-
-    run.port.writeByte(kStartByte);
-    for (unsigned position = 0; position < kImageBytes; ++position) {
-        const auto byte = run.port.waitReply(run.port.tick(), kByteLimitMs);
-        if (!byte) {
-            // Every later byte would be judged at the wrong place in its group.
-            image.abandon();
-            run.boxes.failure("Donnée non reçue", kCommunicationCaption);
-            return std::nullopt;
-        }
-        image.append(*byte);
-        run.progress.advanceTransferProgress();
-        if (check.take(*byte) == GroupCheck::Verdict::ChecksumDiffers) {
-            image.abandon();
-            run.boxes.failure("Checksum incorrecte", kCommunicationCaption);
-            return std::nullopt;
-        }
-        trace.note(position, *byte);
+    if (!receiveImage(
+            run, trace, [&image](std::uint8_t byte) { image.append(byte); },
+            [&image] { image.abandon(); })) {
+        return std::nullopt;
     }
     // Only a complete image with every group confirmed replaces the previous one.
     std::string digest = image.commit();

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "backuptool/backup_exchange.h"
 #include "backuptool/backup_image.h"
 #include "backuptool/image_check.h"
 #include "backuptool/image_file_reader.h"
@@ -11,13 +12,6 @@
 namespace kl720 {
 
 namespace {
-
-// The backup's own exchange and limits: only what is done with the received bytes differs.
-constexpr std::uint8_t kBackupCommand = 0x53;  // "S"
-constexpr std::uint8_t kStartByte = 0x06;
-constexpr std::uint32_t kEchoLimitMs = 5000;
-constexpr std::uint32_t kByteLimitMs = 1000;
-constexpr std::string_view kCommunicationCaption = "Défaut de communication";
 
 using Image = std::vector<std::uint8_t>;
 
@@ -51,35 +45,9 @@ std::optional<Image> imageToVerify(TransferRun& run) {
     }
 }
 
-// The instrument's 8704 bytes after the start byte, each group confirmed by its checksum; none
-// with its failure shown.
-std::optional<Image> receiveImage(TransferRun& run, TransferTrace& trace) {
-    Image received;
-    received.reserve(kImageBytes);
-    GroupCheck check;
-    run.port.writeByte(kStartByte);
-    for (unsigned position = 0; position < kImageBytes; ++position) {
-        const auto byte = run.port.waitReply(run.port.tick(), kByteLimitMs);
-        if (!byte) {
-            run.boxes.failure("Donnée non reçue", kCommunicationCaption);
-            return std::nullopt;
-        }
-        received.push_back(*byte);
-        run.progress.advanceTransferProgress();
-        if (check.take(*byte) == GroupCheck::Verdict::ChecksumDiffers) {
-            run.boxes.failure("Checksum incorrecte", kCommunicationCaption);
-            return std::nullopt;
-        }
-        trace.note(position, *byte);
-    }
-    return received;
-}
-
 std::optional<ImageComparison> verify(TransferRun& run, const Image& image) {
-    run.port.writeByte(kBackupCommand);
-    const auto echo = run.port.waitReply(run.port.tick(), kEchoLimitMs);
-    if (!echo || *echo != kBackupCommand) {
-        run.boxes.failure("Sauvegarde non prise en compte", kCommunicationCaption);
+    // The backup's own exchange: only what is done with the received bytes differs.
+    if (!backupCommandTaken(run)) {
         return std::nullopt;
     }
     run.port.delayMs(1);
@@ -88,13 +56,16 @@ std::optional<ImageComparison> verify(TransferRun& run, const Image& image) {
     trace.clear();
     run.progress.setCounter(0);
     run.progress.setTotal(kImageBytes);
-    const std::optional<Image> instrumentImage = receiveImage(run, trace);
-    if (!instrumentImage) {
+    Image instrumentImage;
+    instrumentImage.reserve(kImageBytes);
+    if (!receiveImage(
+            run, trace, [&instrumentImage](std::uint8_t byte) { instrumentImage.push_back(byte); },
+            [] {})) {
         return std::nullopt;
     }
     run.panel.showByteCount(byteCountText(kImageDataBytes));
     run.panel.showTransferStatus(" Vérification terminée ", kGrey);
-    ImageComparison comparison = compareImages(image, *instrumentImage);
+    ImageComparison comparison = compareImages(image, instrumentImage);
     if (comparison.equal()) {
         run.boxes.beep();
     }
