@@ -72,6 +72,15 @@ int FormControls::idOf(std::string_view name) const {
     return shown != nullptr ? shown->id : 0;
 }
 
+int FormControls::pushButtonIdOf(HWND focus) const {
+    for (const Shown& shown : shown_) {
+        if (shown.control->kind == Kind::Button && shown.handle == focus) {
+            return shown.id;
+        }
+    }
+    return 0;
+}
+
 int FormControls::defaultButtonId() const {
     for (const Shown& shown : shown_) {
         if (shown.control->kind == Kind::Button && shown.control->defaultButton) {

@@ -40,6 +40,8 @@ class FormControls {
     int idOf(std::string_view name) const;
     // The default button's identifier, or 0.
     int defaultButtonId() const;
+    // The id of the push button `focus` is, or 0 when it is no push button of the form.
+    int pushButtonIdOf(HWND focus) const;
 
     // A label's text, the label sized to it; the hidden field's text; a button's caption.
     void showText(std::string_view name, std::string_view text);

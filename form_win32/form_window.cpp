@@ -95,7 +95,12 @@ LRESULT FormWindow::handle(HWND own, UINT message, WPARAM wParam, LPARAM lParam)
             command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;
         case DM_GETDEFID:
-            // Enter that the focused control leaves unused presses the default button.
+            // Enter on a push button that has the focus presses it, from the window's first
+            // moment on, as the dialog manager does once the focus has moved; elsewhere, Enter
+            // that the focused control leaves unused presses the default button.
+            if (const int id = controls_->pushButtonIdOf(::GetFocus()); id != 0) {
+                return MAKELRESULT(id, DC_HASDEFID);
+            }
             if (const int id = controls_->defaultButtonId(); id != 0) {
                 return MAKELRESULT(id, DC_HASDEFID);
             }

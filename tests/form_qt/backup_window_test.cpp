@@ -1,4 +1,3 @@
-
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -30,6 +29,20 @@ TEST(BackupWindowStartUp, AnAbsentRememberedPortFallsBackToCom1AndStaysShown) {
     EXPECT_EQ(window.port().openPortNumber(), 1);
     EXPECT_EQ(bench.com1().lineSettings().bitsPerSecond, 19200u);
     EXPECT_EQ(textOf(shownText(*window.form().Port)), "COM3");
+}
+
+// "KL720 --> PC" has the focus as the window opens: Enter presses it, as Space does (as in the
+// Win32 window).
+TEST(BackupWindowKeys, EnterOnTheFocusedButtonPressesIt) {
+    WindowBench bench;
+    BackupWindow window(bench.boxes);
+    window.show();
+    window.form().Button1->setFocus();
+    QTest::keyClick(window.form().Button1, Qt::Key_Return);
+    // Nobody answers on COM1: the backup ends with the loader's silence, and its journal line.
+    ASSERT_TRUE(
+        waitUntil([&] { return !window.busy() && bench.exists("Journal_KL720.csv"); }, 10000));
+    EXPECT_NE(bench.readText("Journal_KL720.csv").find(";backuptool;backup;"), std::string::npos);
 }
 
 }  // namespace

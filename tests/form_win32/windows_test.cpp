@@ -462,6 +462,19 @@ TEST_F(Win32BackupWindow, BackupFromButton1ThenRestoreOfAnotherImageFromButton2)
     EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
 }
 
+// The focus is on "KL720 --> PC" when the window opens: Enter presses it at once.
+TEST_F(Win32BackupWindow, EnterAtTheStartPressesTheFocusedButton) {
+    startInstrument();
+    startProgram(Program::BackupTool);
+    ASSERT_TRUE(waitForMainWindow());
+
+    pressEnter();
+    ASSERT_TRUE(waitForJournalLines(1)) << "windows: " << testing::PrintToString(otherWindows());
+    EXPECT_EQ(journal()[0].at(kJournalOperation), "backup");
+    EXPECT_EQ(journal()[0].at(kJournalResult), "ok");
+    EXPECT_TRUE(readBytes(folder.file("KL720.sav")) == imageOf(sim::sampleDataBytes()));
+}
+
 // What answers on COM1 when a run starts.
 enum class Peer {
     SilentInstrument,  // the simulated instrument whose ROM loader never answers the zero byte
