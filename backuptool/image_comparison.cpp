@@ -16,11 +16,12 @@ Image groupOf(Image image, unsigned group) {
 }
 
 bool checksumMatches(Image group) {
-    std::uint8_t sum = 0;
-    for (std::size_t i = 0; i < kGroupDataBytes; ++i) {
-        sum = static_cast<std::uint8_t>(sum + group[i]);
+    GroupCheck check;
+    GroupCheck::Verdict verdict = GroupCheck::Verdict::DataByte;
+    for (const std::uint8_t byte : group) {
+        verdict = check.take(byte);
     }
-    return sum == group[kGroupDataBytes];
+    return verdict == GroupCheck::Verdict::ChecksumMatches;
 }
 
 std::vector<ByteDifference> dataDifferences(unsigned group, Image first, Image second) {
@@ -103,6 +104,36 @@ std::string differenceSummary(const ImageComparison& comparison) {
                    " dans la seconde image";
     }
     return summary;
+}
+
+std::vector<std::string> differingGroupLines(const ImageComparison& comparison, std::size_t limit) {
+    std::vector<std::string> lines;
+    for (const GroupDifference& group : comparison.groups) {
+        if (lines.size() == limit) {
+            const std::size_t rest = comparison.groups.size() - limit;
+            lines.push_back("... et " + counted(rest, "autre groupe", "autres groupes"));
+            break;
+        }
+        lines.push_back(groupRange(group.group) + ": " +
+                        counted(group.bytes.size(), "octet différent", "octets différents"));
+    }
+    return lines;
+}
+
+std::vector<std::string> differingByteLines(const GroupDifference& group) {
+    std::vector<std::string> lines;
+    for (const ByteDifference& byte : group.bytes) {
+        char text[24];
+        std::snprintf(text, sizeof text, "  0x%04X: %02X %02X", static_cast<unsigned>(byte.address),
+                      static_cast<unsigned>(byte.first), static_cast<unsigned>(byte.second));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::string damagedGroupLine(unsigned group, const std::string& image) {
+    return groupRange(group) + ": groupe altéré dans " + image +
+           " (la somme ne correspond pas aux données)";
 }
 
 }  // namespace kl720

@@ -46,4 +46,16 @@ std::string groupRange(unsigned group);
 // dans 2 groupes", followed by the count of damaged groups of each image when there are any.
 std::string differenceSummary(const ImageComparison& comparison);
 
+// The differing groups as they are listed, one line each: "0x0010-0x001F: 2 octets différents".
+// A list longer than `limit` stops there and counts the rest in one more line.
+std::vector<std::string> differingGroupLines(const ImageComparison& comparison, std::size_t limit);
+
+// Every differing byte of one group: "  0x0013: 5A 5B", the address, then the first image's value
+// and the second's.
+std::vector<std::string> differingByteLines(const GroupDifference& group);
+
+// A damaged group of an image: "0x0010-0x001F: groupe altéré dans A.sav (la somme ne correspond
+// pas aux données)".
+std::string damagedGroupLine(unsigned group, const std::string& image);
+
 }  // namespace kl720

@@ -8,7 +8,6 @@
 #include "backuptool/transfer_run.h"
 #include "console/command_line.h"
 #include "console/flash_selection.h"
-#include "console/image_differences.h"
 #include "console/input_checks.h"
 #include "console/interruptible_port.h"
 #include "console/offline_commands.h"

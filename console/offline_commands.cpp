@@ -10,7 +10,6 @@
 #include "backuptool/image_file_reader.h"
 #include "console/application_check.h"
 #include "console/flash_selection.h"
-#include "console/image_differences.h"
 #include "console/input_checks.h"
 #include "system/standard_error.h"
 

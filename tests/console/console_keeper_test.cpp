@@ -133,7 +133,7 @@ TEST_F(ConsoleKeeper, CompareNamesEachDifferingByteAndEachDamagedGroup) {
     writeBytes(folder.file("b.sav"), damaged);
     const ConsoleResult broken = run({"compare", "a.sav", "b.sav"});
     EXPECT_EQ(broken.status, 1);
-    EXPECT_NE(broken.out.find("0x0020-0x002F: groupe endommagé dans b.sav"), std::string::npos)
+    EXPECT_NE(broken.out.find("0x0020-0x002F: groupe altéré dans b.sav"), std::string::npos)
         << broken.out;
 
     Bytes shortImage = imageOf(data);
