@@ -18,4 +18,7 @@ void writeText(const std::string& path, const std::string& text);
 // no bytes when nothing of that name is there; throws as readBytes when it cannot be read.
 std::vector<std::uint8_t> readBytesIfPresent(const std::string& path);
 
+// A text cut at its line ends, the line ends left out: what a program printed, line by line.
+std::vector<std::string> linesOf(const std::string& text);
+
 }  // namespace kl720::test

@@ -23,19 +23,12 @@
 namespace kl720 {
 namespace {
 
+using test::linesOf;
+
 SectorSelection clientSelection() {
     SectorSelection selection;
     applyTypePick(selection, kClientDownload);  // sectors 0 and 3 to 8
     return selection;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::string digestOf(const std::string& path) {

@@ -30,15 +30,6 @@ std::string hexName(std::uint8_t byte) {
     return text;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 class ConsoleTrace : public ConsoleBench {};
 
 TEST_F(ConsoleTrace, ShowsEachBurstOfAMonitorLoadingThatMeetsAWrongReply) {

@@ -35,15 +35,6 @@ namespace {
 // What a new journal starts with: the byte-order mark, then the header line.
 const std::string kNewJournal = "\xEF\xBB\xBF" + std::string(kJournalHeader) + "\n";
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 JournalEntry flashEntry() {
     JournalEntry entry;
     entry.start = "2026-12-16T14:03:07+01:00";
