@@ -16,6 +16,8 @@ using form::Kind;
 
 // A selector's frame takes three pixels above and below the field it draws.
 constexpr int kSelectorFrame = 6;
+// The side of the square a check box shows.
+constexpr int kCheckSide = 13;
 
 void fillRect(HDC dc, const RECT& area, COLORREF colour) {
     HBRUSH brush = ::CreateSolidBrush(colour);
@@ -174,11 +176,15 @@ std::optional<LRESULT> FormControls::handleMessage(UINT message, WPARAM wParam, 
             return colour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item->CtlType != ODT_COMBOBOX) {
-                return std::nullopt;
+            if (item->CtlType == ODT_COMBOBOX) {
+                drawSelector(*item);
+                return TRUE;
             }
-            drawSelector(*item);
-            return TRUE;
+            if (item->CtlType == ODT_BUTTON) {
+                drawCheck(*item);
+                return TRUE;
+            }
+            return std::nullopt;
         }
         case WM_MEASUREITEM: {
             auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -244,6 +250,31 @@ void FormControls::drawSelector(const DRAWITEMSTRUCT& item) {
     ::SelectObject(item.hDC, before);
     if ((item.itemState & ODS_FOCUS) != 0) {
         ::DrawFocusRect(item.hDC, &item.rcItem);
+    }
+}
+
+void FormControls::drawCheck(const DRAWITEMSTRUCT& item) {
+    const Shown* shown = shownOfId(static_cast<int>(item.CtlID));
+    if (shown == nullptr) {
+        return;
+    }
+    // The whole control is painted at every call, whatever changed, so that the focus mark that
+    // DrawFocusRect inverts is drawn on a fresh ground and never twice.
+    const RECT whole = item.rcItem;
+    fillRect(item.hDC, whole, gdiColour(kButtonFace));
+    const int width = whole.right - whole.left;
+    const int height = whole.bottom - whole.top;
+    const int side = std::min({kCheckSide, width - 2, height - 2});
+    RECT box{whole.left + (width - side) / 2, whole.top + (height - side) / 2, 0, 0};
+    box.right = box.left + side;
+    box.bottom = box.top + side;
+    UINT state = DFCS_BUTTONCHECK;
+    state |= shown->checked ? DFCS_CHECKED : 0u;
+    state |= (item.itemState & ODS_DISABLED) != 0 ? DFCS_INACTIVE : 0u;
+    state |= (item.itemState & ODS_SELECTED) != 0 ? DFCS_PUSHED : 0u;
+    ::DrawFrameControl(item.hDC, &box, DFC_BUTTON, state);
+    if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
+        ::DrawFocusRect(item.hDC, &whole);
     }
 }
 

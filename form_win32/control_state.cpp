@@ -52,8 +52,39 @@ void FormControls::showPercent(std::string_view name, int percent) {
 
 void FormControls::setEnabled(std::string_view name, bool enabled) {
     if (Shown* shown = shownOf(name)) {
-        ::EnableWindow(shown->handle, enabled ? TRUE : FALSE);
+        enable(*shown, enabled);
     }
+}
+
+void FormControls::enable(Shown& shown, bool enabled) {
+    HWND control = shown.handle;
+    if (!enabled && control == ::GetFocus()) {
+        // A control disabled with the focus leaves the keyboard with no control at all: Tab and
+        // Enter would do nothing until a click. The focus moves on to the next control that takes
+        // it, and comes back once the run enables the control again, unless the operator has
+        // moved it meanwhile.
+        parkedFocus_ = control;
+        HWND next = ::GetNextDlgTabItem(window_, control, FALSE);
+        ::SetFocus(next != nullptr && next != control ? next : window_);
+        focusStandIn_ = ::GetFocus();
+    }
+    ::EnableWindow(control, enabled ? TRUE : FALSE);
+    if (enabled && control == parkedFocus_) {
+        HWND now = ::GetFocus();
+        if (now == focusStandIn_ || now == window_) {
+            ::SetFocus(control);
+        }
+        parkedFocus_ = nullptr;
+        focusStandIn_ = nullptr;
+    }
+}
+
+HWND FormControls::focusTakerFrom(HWND wanted) const {
+    if (wanted == nullptr || ::IsWindowEnabled(wanted) != FALSE) {
+        return wanted;
+    }
+    HWND next = ::GetNextDlgTabItem(window_, wanted, FALSE);
+    return next != wanted ? next : nullptr;
 }
 
 void FormControls::showCheck(std::string_view name, bool checked, bool enabled) {
@@ -61,9 +92,25 @@ void FormControls::showCheck(std::string_view name, bool checked, bool enabled) 
     if (shown == nullptr) {
         return;
     }
-    // BM_SETCHECK notifies nobody: the program's tick is no operator's click.
-    ::SendMessageW(shown->handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    ::EnableWindow(shown->handle, enabled ? TRUE : FALSE);
+    if (isDrawnCheck(*shown->control)) {
+        shown->checked = checked;
+        ::InvalidateRect(shown->handle, nullptr, FALSE);
+    } else {
+        // BM_SETCHECK notifies nobody: the program's tick is no operator's click.
+        ::SendMessageW(shown->handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    enable(*shown, enabled);
+}
+
+bool FormControls::clickCheck(HWND from) {
+    Shown* shown = shownOfHandle(from);
+    if (shown == nullptr || !isDrawnCheck(*shown->control)) {
+        return ::SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    // A box the form draws keeps its tick itself; an automatic check box would have turned it.
+    shown->checked = !shown->checked;
+    ::InvalidateRect(from, nullptr, FALSE);
+    return shown->checked;
 }
 
 void FormControls::fillSelector(std::string_view name, const std::vector<std::string>& items) {

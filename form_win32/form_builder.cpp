@@ -122,7 +122,7 @@ WindowRecipe recipeOf(const form::Control& control, bool inFocusOrder) {
             break;
         case Kind::CheckBox:
             recipe.className = L"BUTTON";
-            recipe.style |= BS_AUTOCHECKBOX;
+            recipe.style |= isDrawnCheck(control) ? BS_OWNERDRAW : BS_AUTOCHECKBOX;
             break;
         case Kind::Selector:
         case Kind::LineSelector:

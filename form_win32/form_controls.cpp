@@ -14,6 +14,10 @@ constexpr int kFirstControlId = 0x1000;
 
 }  // namespace
 
+bool isDrawnCheck(const form::Control& control) {
+    return control.kind == Kind::CheckBox && control.text.empty();
+}
+
 FormControls::FormControls(HWND window, const form::FormTable& table)
     : window_(window), table_(table) {
     int id = kFirstControlId;

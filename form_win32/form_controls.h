@@ -50,6 +50,11 @@ class FormControls {
     void showPercent(std::string_view name, int percent);
     void setEnabled(std::string_view name, bool enabled);
     void showCheck(std::string_view name, bool checked, bool enabled);
+    // The operator's click on check box `from` (BN_CLICKED, or BN_DOUBLECLICKED for a box the
+    // form draws): whether the box is ticked now.
+    bool clickCheck(HWND from);
+    // `wanted` when it may take the focus; otherwise the next control that may, or nullptr.
+    HWND focusTakerFrom(HWND wanted) const;
     void fillSelector(std::string_view name, const std::vector<std::string>& items);
     void showInSelector(std::string_view name, std::string_view text, int item);
     std::string selectorText(std::string_view name) const;
@@ -69,6 +74,7 @@ class FormControls {
         std::optional<Colour> background;  // a label's own, for now
         std::wstring itemlessText;         // what a selector shows without an item
         int percent = 0;                   // a gauge's
+        bool checked = false;              // a check box the form draws
     };
 
   private:
@@ -83,11 +89,13 @@ class FormControls {
     void buildMenu();
     void stackInFocusOrder();
     void sizeLabel(Shown& shown);
+    void enable(Shown& shown, bool enabled);
     HWND parentOf(const form::Control& control) const;
 
     std::optional<LRESULT> colour(HDC dc, HWND control);
     void drawSelector(const DRAWITEMSTRUCT& item);
     void measureSelector(MEASUREITEMSTRUCT& item);
+    void drawCheck(const DRAWITEMSTRUCT& item);
 
     HWND window_;
     const form::FormTable& table_;
@@ -96,6 +104,13 @@ class FormControls {
     std::map<std::string, Shown*, std::less<>> byName_;
     std::map<int, Shown*> byId_;
     std::map<int, const form::MenuCommand*> menuById_;
+    // The control that had the focus when a run disabled it, and where the focus went meanwhile.
+    HWND parkedFocus_ = nullptr;
+    HWND focusStandIn_ = nullptr;
 };
+
+// A check box without a caption, such as a sector's: the form draws it, with a focus mark
+// around the box, since the system draws that mark around a caption only.
+bool isDrawnCheck(const form::Control& control);
 
 }  // namespace kl720::form_win32

@@ -111,8 +111,10 @@ LRESULT FormWindow::handle(HWND own, UINT message, WPARAM wParam, LPARAM lParam)
             }
             break;
         case WM_SETFOCUS: {
-            HWND again = lastFocus_ != nullptr && ::IsChild(own, lastFocus_) ? lastFocus_
-                                                                             : firstInFocusOrder();
+            // The control that had the focus may have been disabled meanwhile by a run.
+            HWND again = controls_->focusTakerFrom(
+                lastFocus_ != nullptr && ::IsChild(own, lastFocus_) ? lastFocus_
+                                                                    : firstInFocusOrder());
             if (again != nullptr) {
                 ::SetFocus(again);
             }
@@ -166,9 +168,10 @@ void FormWindow::command(int id, int notification, HWND from) {
             }
             return;
         case form::Kind::CheckBox:
-            if (notification == BN_CLICKED) {
-                logic_->ticked(control->name,
-                               ::SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED);
+            // A box the form draws reports the second click of a double click on its own.
+            if (notification == BN_CLICKED ||
+                (notification == BN_DOUBLECLICKED && isDrawnCheck(*control))) {
+                logic_->ticked(control->name, controls_->clickCheck(from));
             }
             return;
         case form::Kind::Selector:

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "backuptool/backup_image.h"
 #include "doubles/temp_folder.h"
 #include "form/backup_form_table.h"
 #include "form/flash_form_table.h"
 #include "form/form_table.h"
+#include "flashloader/sector_map.h"
 #include "simulator/instrument.h"
 #include "simulator/pseudo_terminal.h"
 #include "simulator/sample_files.h"
@@ -208,6 +210,40 @@ class Win32WindowsBench : public testing::Test {
     }
 
     void pressEnter() { ASSERT_TRUE(wine::pressKeys(window_, {"Return"})); }
+    void pressKeys(const std::vector<std::string>& keys) {
+        ASSERT_TRUE(wine::pressKeys(window_, keys));
+    }
+
+    // The screen once two readings a little apart agree, so that what a key changed is drawn.
+    static wine::Screenshot settledScreen() {
+        wine::Screenshot shot;
+        wine::waitUntil(
+            [&] {
+                const wine::Screenshot previous = shot;
+                std::this_thread::sleep_for(150ms);
+                shot = wine::Screenshot::ofScreen();
+                return !shot.empty() && shot == previous;
+            },
+            10s);
+        return shot;
+    }
+
+    // The pixels of a control of the main window, row by row, as `shot` shows them.
+    std::vector<std::uint32_t> pixelsOf(const wine::Screenshot& shot, const std::string& control) {
+        std::vector<std::uint32_t> pixels;
+        const auto geometry = wine::geometryOf(window_);
+        if (!geometry || shot.empty()) {
+            return pixels;
+        }
+        const form::Rect place = clientPlace(tableOf(program_), control);
+        for (int y = 0; y < place.height; ++y) {
+            for (int x = 0; x < place.width; ++x) {
+                pixels.push_back(shot.pixel(geometry->x + place.left + x,
+                                            geometry->y + kMenuBarHeight + place.top + y));
+            }
+        }
+        return pixels;
+    }
 
     std::vector<std::vector<std::string>> journal() const {
         return journalRows(folder.file("Journal_KL720.csv"));
@@ -383,6 +419,64 @@ TEST_F(Win32FlashWindow, AFabricationFlashStartedWithEnterWritesTheWholeFlash) {
     EXPECT_TRUE(readBytes(flashImage) ==
                 expectedFlash(selectionFor(2), sim::sampleApplicationContent()));
     EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+}
+
+// Enter on the speed selector starts a run, which disables the selector while it lasts. The
+// keyboard must still work afterwards: a second Enter starts the second run.
+TEST_F(Win32FlashWindow, EnterOnTheSpeedSelectorStartsRunAfterRun) {
+    writeText(folder.file("type_logiciel.txt"), "0");  // "Client - SAV": no sector box to Tab
+    startInstrument();
+    startProgram(Program::FlashTerminal);
+    ASSERT_TRUE(waitForMainWindow());
+
+    pressKeys({"Tab"});  // from "Transfert Flash" to the speed selector
+    pressEnter();
+    ASSERT_TRUE(waitForJournalLines(1)) << "windows: " << testing::PrintToString(otherWindows());
+    pressEnter();
+    ASSERT_TRUE(waitForJournalLines(2, 60s))
+        << "Enter after the run started nothing; windows: "
+        << testing::PrintToString(otherWindows());
+    EXPECT_EQ(journal()[0].at(kJournalResult), "ok");
+    EXPECT_EQ(journal()[1].at(kJournalResult), "ok");
+    EXPECT_EQ(otherWindows(), std::vector<std::string>{}) << "no box";
+}
+
+// Under "Spécial" the operator ticks the sector boxes from the keyboard: the box that has the
+// focus shows it, Tab moves the mark on, and Space ticks the box that shows it.
+TEST_F(Win32FlashWindow, TheSectorBoxWithTheFocusShowsIt) {
+    writeText(folder.file("type_logiciel.txt"), "1");
+    startInstrument();
+    startProgram(Program::FlashTerminal);
+    ASSERT_TRUE(waitForMainWindow());
+    const auto sectorBoxes = [&](const wine::Screenshot& shot) {
+        std::vector<std::vector<std::uint32_t>> boxes;
+        for (int n = 0; n < kSectorCount; ++n) {
+            boxes.push_back(pixelsOf(shot, form::sectorBoxName(n)));
+        }
+        return boxes;
+    };
+    const auto changed = [](const auto& before, const auto& after) {
+        std::vector<int> sectors;
+        for (std::size_t n = 0; n < before.size(); ++n) {
+            if (before[n] != after[n]) {
+                sectors.push_back(static_cast<int>(n));
+            }
+        }
+        return sectors;
+    };
+
+    const auto atStart = sectorBoxes(settledScreen());
+    ASSERT_FALSE(atStart[0].empty());
+    pressKeys({"Tab"});  // from "Transfert Flash" to sector 0's box
+    const auto onFirst = sectorBoxes(settledScreen());
+    EXPECT_EQ(changed(atStart, onFirst), std::vector<int>{0}) << "the mark comes on sector 0";
+    pressKeys({"Tab"});
+    const auto onSecond = sectorBoxes(settledScreen());
+    EXPECT_EQ(changed(onFirst, onSecond), (std::vector<int>{0, 1})) << "the mark moves on";
+    EXPECT_EQ(onSecond[0], atStart[0]) << "sector 0's box as it was";
+    pressKeys({"space"});
+    const auto ticked = sectorBoxes(settledScreen());
+    EXPECT_EQ(changed(onSecond, ticked), std::vector<int>{1}) << "Space ticks the marked box";
 }
 
 struct ProtectionCase {
