@@ -10,7 +10,8 @@ void transferFromButton(FlashRun& run, const LineSelectors& selectors) {
     runFlashProgramming(run);
 }
 
-void transferFromMenu(FlashRun& run) {
+void transferFromMenu(FlashRun& run, const LineSelectors& selectors) {
+    reopenPortIfGone(run.port, selectors, run.boxes);
     runFlashProgramming(run);
 }
 

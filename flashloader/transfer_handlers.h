@@ -9,7 +9,8 @@ namespace kl720 {
 // A selector value that is no number throws StandardError before the run starts.
 void transferFromButton(FlashRun& run, const LineSelectors& selectors);
 
-// The menu entry "transfert": the run alone, on the port as it is and over the last run's rows.
-void transferFromMenu(FlashRun& run);
+// The menu entry "transfert": the run alone, on the port as it is and over the last run's rows;
+// a port the system reports gone is reopened from the selectors first.
+void transferFromMenu(FlashRun& run, const LineSelectors& selectors);
 
 }  // namespace kl720

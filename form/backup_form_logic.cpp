@@ -57,6 +57,7 @@ void BackupFormLogic::Button1Click() {
 
 void BackupFormLogic::Fichier1Click() {
     startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
+        reopenPortIfGone(serialPort(), selectors(), journal.boxes());
         TransferRun run = transferRun(journal.boxes());
         journal.noteWrittenImage(runBackup(run));
     });
@@ -72,6 +73,7 @@ void BackupFormLogic::restitution1Click() {
 
 void BackupFormLogic::restore() {
     startJournalledRun(JournalledOperation::Restore, [this](JournalledRun& journal) {
+        reopenPortIfGone(serialPort(), selectors(), journal.boxes());
         TransferRun run = transferRun(journal.boxes());
         runRestore(run);
     });

@@ -114,7 +114,7 @@ void FlashFormLogic::Fichier1Click() {
     startJournalledRun(JournalledOperation::Flash, [this](JournalledRun& journal) {
         journal.noteSectors(selectedSectorsText(panel_));
         FlashRun run = flashRun(journal.boxes());
-        transferFromMenu(run);
+        transferFromMenu(run, selectors());
     });
 }
 

@@ -62,6 +62,12 @@ void reopenPortFromSelectors(SerialPort& port, const LineSelectors& selectors,
     port.setBaudRate(static_cast<std::uint32_t>(toInteger(selectors.speedText())));
 }
 
+void reopenPortIfGone(SerialPort& port, const LineSelectors& selectors, MessageBoxes& boxes) {
+    if (port.heldPortGone()) {
+        reopenPortFromSelectors(port, selectors, boxes);
+    }
+}
+
 void pickPort(const std::string& item, const WorkingFiles& files, SerialPort& port,
               const LineChoices& choices, MessageBoxes& boxes) {
     const std::string digits = portDigits(item);

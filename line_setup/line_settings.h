@@ -44,6 +44,9 @@ void configureLine(SerialPort& port, int speed);
 
 // Before a run from a button: the port and speed that the selectors show now.
 void reopenPortFromSelectors(SerialPort& port, const LineSelectors& selectors, MessageBoxes& boxes);
+// Before a run on the port held (the menu's commands, the restore): the same, only when the
+// system reports the held port gone, so that an adapter plugged in again is found.
+void reopenPortIfGone(SerialPort& port, const LineSelectors& selectors, MessageBoxes& boxes);
 
 // The operator's picks.
 void pickPort(const std::string& item, const WorkingFiles& files, SerialPort& port,

@@ -13,6 +13,7 @@ class ForwardingPort : public SerialPort {
 
     void close() override { wrapped_.close(); }
     bool isOpen() const override { return wrapped_.isOpen(); }
+    bool heldPortGone() const override { return wrapped_.heldPortGone(); }
     std::string deviceForPort(int portNumber) const override {
         return wrapped_.deviceForPort(portNumber);
     }

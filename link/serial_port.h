@@ -59,6 +59,11 @@ class SerialPort {
 
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // True while the port held is one the system reports gone: its adapter pulled out (and
+    // perhaps plugged in again), its line hung up or made anew. Nothing sent on it arrives any
+    // more; only closing it and opening the device again gives a working line. Reads nothing and
+    // changes nothing on the line. A backend that cannot tell reports false.
+    virtual bool heldPortGone() const { return false; }
     // The device that port n names on this platform.
     virtual std::string deviceForPort(int portNumber) const = 0;
 

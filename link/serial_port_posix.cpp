@@ -99,6 +99,7 @@ class PosixSerialPort : public SerialPort {
 
     void close() override;
     bool isOpen() const override { return fd_ >= 0; }
+    bool heldPortGone() const override;
     std::string deviceForPort(int portNumber) const override;
 
     void writeByte(std::uint8_t byte) override;
@@ -188,6 +189,20 @@ void PosixSerialPort::close() {
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
+}
+
+bool PosixSerialPort::heldPortGone() const {
+    if (fd_ < 0) {
+        return false;
+    }
+    // A hung-up terminal (a USB adapter pulled out, the other end of a pseudo-terminal closed)
+    // reports POLLHUP whatever was asked, and refuses every request with EIO from then on.
+    pollfd watched{fd_, 0, 0};
+    if (::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return true;
+    }
+    termios settings{};
+    return ::tcgetattr(fd_, &settings) != 0 && (errno == EIO || errno == ENODEV || errno == ENXIO);
 }
 
 void PosixSerialPort::writeByte(std::uint8_t byte) {

@@ -49,6 +49,7 @@ class Win32SerialPort : public SerialPort {
 
     void close() override;
     bool isOpen() const override { return handle_ != INVALID_HANDLE_VALUE; }
+    bool heldPortGone() const override;
     std::string deviceForPort(int portNumber) const override;
 
     void writeByte(std::uint8_t byte) override;
@@ -123,6 +124,17 @@ void Win32SerialPort::close() {
     ::SetCommMask(handle_, 0);
     ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
+}
+
+bool Win32SerialPort::heldPortGone() const {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    // Once its device is removed, a handle still open refuses every request to the driver; the
+    // line's settings are read only, which changes nothing.
+    DCB settings{};
+    settings.DCBlength = sizeof(settings);
+    return ::GetCommState(handle_, &settings) == FALSE;
 }
 
 void Win32SerialPort::writeByte(std::uint8_t byte) {

@@ -223,12 +223,13 @@ TEST_F(FlashRunBehaviour, ProtectionBytesThatDoNotComeKeepWhatTheLastRunLeft) {
 TEST_F(FlashRunBehaviour, TheMenuTwiceInARowFindsThePortClosedTheSecondTime) {
     writeApplication(recordLine(0x00, 0x8000, kEight) + kEndOfFile);
     select(selectionFor(kClientDownload));
-    transferFromMenu(run);
+    FixedSelectors selectors("COM1", "115200");
+    transferFromMenu(run, selectors);
     ASSERT_TRUE(boxes.shown.empty());
     ASSERT_EQ(panel.rows[3].colour, kLightRed);
     const std::size_t writesOfTheFirstRun = port.writes().size();
 
-    transferFromMenu(run);
+    transferFromMenu(run, selectors);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Initialisation: Caractère D5h non recu");
     EXPECT_EQ(boxes.shown[0].caption, "Défaut de communication");

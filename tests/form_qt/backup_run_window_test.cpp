@@ -102,6 +102,29 @@ TEST_F(BackupRunWindowTest, BackupThenRestoreThroughTheWindow) {
     }
 }
 
+// The line is made anew while the window holds its port, as when a USB adapter is pulled out and
+// plugged in again: the restore, which runs on the port held, opens it again first.
+TEST_F(BackupRunWindowTest, ARestoreAfterTheLineWasMadeAnewOpensThePortAgain) {
+    const BackupForm& form = window->form();
+    runToTheEnd([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    ASSERT_TRUE(bench.boxes.shown.empty()) << bench.boxes.shown.front().text;
+
+    instrument.reset();
+    sim::InstrumentConfig config;
+    config.autoPowerCycle = true;
+    instrument = std::make_unique<sim::Instrument>(config);
+    instrument->linkAsPort(bench.folder(), 1);
+    instrument->start();
+    runToTheEnd([&] { QTest::mouseClick(form.Button2, Qt::LeftButton); });
+    EXPECT_TRUE(bench.boxes.shown.empty()) << bench.boxes.shown.front().text;
+    expectCompleteTransfer(" Restitution terminée ");
+    EXPECT_TRUE(instrument->violations().empty()) << instrument->violations().front();
+    const auto rows = journalRows(bench.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].at(kJournalOperation), "restore");
+    EXPECT_EQ(rows[1].at(kJournalResult), "ok");
+}
+
 TEST_F(BackupRunWindowTest, TheMenuBackupAsksBeforeReplacingAndCancelLeavesTheFile) {
     bench.writeText("KL720.sav", "earlier image");
     bench.boxes.answers = {false};

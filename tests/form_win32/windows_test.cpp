@@ -556,6 +556,32 @@ TEST_F(Win32BackupWindow, BackupFromButton1ThenRestoreOfAnotherImageFromButton2)
     EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
 }
 
+// The line is made anew while the window holds its port, as when a USB adapter is pulled out and
+// plugged in again: the restore, which runs on the port held, opens it again first.
+TEST_F(Win32BackupWindow, ARestoreAfterTheLineWasMadeAnewOpensThePortAgain) {
+    startInstrument();
+    startProgram(Program::BackupTool);
+    ASSERT_TRUE(waitForMainWindow());
+    click("Button1");
+    ASSERT_TRUE(waitForJournalLines(1)) << "windows: " << testing::PrintToString(otherWindows());
+    ASSERT_EQ(journal()[0].at(kJournalResult), "ok");
+
+    instrument->stop();
+    instrument.reset();
+    startInstrument();
+    click("Button2");
+    // A failure shows its box before the run writes its journal line.
+    ASSERT_TRUE(wine::waitUntil([&] { return journal().size() >= 2 || !otherWindows().empty(); },
+                                kRunWait));
+    ASSERT_EQ(otherWindows(), std::vector<std::string>{}) << "no box";
+    ASSERT_TRUE(waitForJournalLines(2));
+    EXPECT_EQ(journal()[1].at(kJournalOperation), "restore");
+    EXPECT_EQ(journal()[1].at(kJournalResult), "ok");
+    instrument->stop();
+    EXPECT_TRUE(readBytes(dataFile) == sim::sampleDataBytes());
+    EXPECT_EQ(instrument->violations(), std::vector<std::string>{});
+}
+
 // The focus is on "KL720 --> PC" when the window opens: Enter presses it at once.
 TEST_F(Win32BackupWindow, EnterAtTheStartPressesTheFocusedButton) {
     startInstrument();

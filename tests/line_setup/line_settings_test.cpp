@@ -191,5 +191,26 @@ TEST_F(Selectors, ReopeningFromTheSelectorsUsesWhatTheyShowNow) {
     EXPECT_FALSE(port.isOpen()) << "closed before the text was converted";
 }
 
+// A USB adapter pulled out and plugged in again: the run on the port held finds it gone and opens
+// it again as the selectors show it; a port that still works is kept as it is.
+TEST_F(Selectors, APortTheSystemReportsGoneIsReopenedFromTheSelectors) {
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "gone" : "working");
+        port.close();
+        openRememberedPort(port, LineChoices{1, 38400}, boxes);
+        const int opensBefore = port.opens;
+        port.gone = gone;
+        RecordingSelectors selectors;
+        selectors.port = "COM1";
+        selectors.speed = "115200";
+        reopenPortIfGone(port, selectors, boxes);
+        EXPECT_TRUE(port.isOpen());
+        EXPECT_FALSE(port.heldPortGone());
+        EXPECT_EQ(port.opens - opensBefore, gone ? 1 : 0);
+        EXPECT_EQ(port.baudRate, gone ? 115200u : 38400u);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+}
+
 }  // namespace
 }  // namespace kl720

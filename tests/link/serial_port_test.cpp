@@ -187,6 +187,31 @@ TEST_F(SerialPortOverPty, ClosedPortCanBeReopenedWhileTheOtherEndStaysOpen) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// The other end of the line made anew, as when a USB adapter is pulled out and plugged in again:
+// the handle held is reported gone and stays so, and the same name opened again is the new line.
+TEST(SerialPortOverAReplacedLine, TheHeldPortIsReportedGoneAndItsNameOpensTheNewLine) {
+    TempFolder folder;
+    SystemTick ticks;
+    const auto port = makeSystemSerialPort(ticks, folder.path());
+    auto first = std::make_unique<sim::PseudoTerminal>();
+    first->linkAsPort(folder.path(), 1);
+    ASSERT_EQ(openNumber(*port, 1), 1);
+    EXPECT_FALSE(port->heldPortGone());
+
+    first.reset();
+    EXPECT_TRUE(port->heldPortGone());
+    sim::PseudoTerminal second;
+    second.linkAsPort(folder.path(), 1);
+    EXPECT_TRUE(port->heldPortGone()) << "the old handle leads nowhere";
+
+    port->close();
+    EXPECT_FALSE(port->heldPortGone()) << "no port held";
+    ASSERT_EQ(openNumber(*port, 1), 1);
+    EXPECT_FALSE(port->heldPortGone());
+    port->writeByte(0x42);
+    EXPECT_EQ(second.readByte(500), std::optional<std::uint8_t>(0x42));
+}
+
 // A port number that names no port never reaches a device name: neither "COM0" nor
 // "/dev/ttyS-1" is tried, and the open fails as a port that is not there.
 class PortNumberOutOfRange : public SerialPortOverPty, public ::testing::WithParamInterface<int> {};

@@ -64,6 +64,8 @@ class ScriptedPort : public SerialPort {
     int stopBits = -1;
     // What the next open reports when it should fail.
     OpenFailure refuseNextOpen = OpenFailure::None;
+    // The system reports the port held gone (an adapter pulled out), until the next open.
+    bool gone = false;
 
     void close() override {
         if (open_) {
@@ -72,6 +74,7 @@ class ScriptedPort : public SerialPort {
         open_ = false;
     }
     bool isOpen() const override { return open_; }
+    bool heldPortGone() const override { return open_ && gone; }
     std::string deviceForPort(int portNumber) const override {
         return "COM" + std::to_string(portNumber);
     }
@@ -141,6 +144,7 @@ class ScriptedPort : public SerialPort {
         }
         ++opens;
         open_ = true;
+        gone = false;
         return {true, OpenFailure::None, 0, device};
     }
 
