@@ -24,7 +24,12 @@ void FormControls::showText(std::string_view name, std::string_view text) {
     if (shown == nullptr) {
         return;
     }
-    ::SetWindowTextW(shown->handle, wideText(text).c_str());
+    const std::wstring wide = wideText(text);
+    if (shown->control->kind == Kind::Label && windowText(shown->handle) == wide) {
+        // Nothing to measure, move or paint.
+        return;
+    }
+    ::SetWindowTextW(shown->handle, wide.c_str());
     if (shown->control->kind == Kind::Label) {
         sizeLabel(*shown);
         ::InvalidateRect(shown->handle, nullptr, TRUE);
@@ -36,6 +41,9 @@ void FormControls::showBackground(std::string_view name, std::optional<Colour> b
     if (shown == nullptr) {
         return;
     }
+    if (shown->background == background) {
+        return;
+    }
     shown->background = background;
     ::InvalidateRect(shown->handle, nullptr, TRUE);
 }
@@ -45,7 +53,11 @@ void FormControls::showPercent(std::string_view name, int percent) {
     if (shown == nullptr) {
         return;
     }
-    shown->percent = std::clamp(percent, 0, 100);
+    const int clamped = std::clamp(percent, 0, 100);
+    if (clamped == shown->percent && !windowText(shown->handle).empty()) {
+        return;
+    }
+    shown->percent = clamped;
     ::SetWindowTextW(shown->handle, (std::to_wstring(shown->percent) + L"%").c_str());
     ::InvalidateRect(shown->handle, nullptr, FALSE);
 }
@@ -58,6 +70,9 @@ void FormControls::setEnabled(std::string_view name, bool enabled) {
 
 void FormControls::enable(Shown& shown, bool enabled) {
     HWND control = shown.handle;
+    if ((::IsWindowEnabled(control) != FALSE) == enabled) {
+        return;
+    }
     if (!enabled && control == ::GetFocus()) {
         // A control disabled with the focus leaves the keyboard with no control at all: Tab and
         // Enter would do nothing until a click. The focus moves on to the next control that takes

@@ -136,12 +136,14 @@ void GuiThread::post(std::string_view control, form::Painting painting,
 }
 
 void GuiThread::applyQueued() {
-    std::vector<Queued> batch;
+    std::vector<form::QueuedChange> batch;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         batch.swap(queued_);
     }
-    for (const Queued& queued : batch) {
+    // Each change applied costs the window a measure, a move and a paint of its control, and the
+    // Wine server as much again: a state no frame would show is left out.
+    for (const form::QueuedChange& queued : form::latestChanges(std::move(batch))) {
         if (queued.painting == form::Painting::EveryState) {
             // The state about to be replaced reaches the screen first.
             if (HWND handle = controls_.handle(queued.control)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/message_boxes.h"
+#include "form/change_coalescing.h"
 #include "form/gui_thread_boxes.h"
 #include "form/window_thread.h"
 #include "form_win32/form_controls.h"
@@ -19,8 +20,8 @@ namespace kl720::form_win32 {
 // The GUI thread of one form's window: the thread that makes this object, whose message loop
 // must go through `deliver`. Calls from the run's worker are sent to a message-only window of
 // this thread and wait there; what a run shows is queued and applied by a timer at the screen's
-// pace while the run lasts; the operator's input meant for the form's window is dropped while a
-// run lasts, and its close request refused by the window.
+// pace while the run lasts, the latest state of each control only; the operator's input meant for
+// the form's window is dropped while a run lasts, and its close request refused by the window.
 class GuiThread : public form::WindowThread {
   public:
     // `shown` are the window's own boxes, called on this thread only.
@@ -49,12 +50,6 @@ class GuiThread : public form::WindowThread {
     void showNow();
 
   private:
-    struct Queued {
-        std::string control;
-        form::Painting painting;
-        form::ControlChange change;
-    };
-
     static LRESULT CALLBACK procedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
     bool onGuiThread() const { return ::GetCurrentThreadId() == threadId_; }
     bool dropsInput(const MSG& message) const;
@@ -67,7 +62,7 @@ class GuiThread : public form::WindowThread {
     HWND messages_ = nullptr;  // the message-only window that takes the worker's calls
 
     std::mutex mutex_;
-    std::vector<Queued> queued_;  // guarded by mutex_
+    std::vector<form::QueuedChange> queued_;  // guarded by mutex_
     std::atomic<bool> framesRunning_{false};
 
     std::atomic<bool> running_{false};

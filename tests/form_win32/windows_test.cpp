@@ -8,10 +8,10 @@
 
 #include "backuptool/backup_image.h"
 #include "doubles/temp_folder.h"
+#include "flashloader/sector_map.h"
 #include "form/backup_form_table.h"
 #include "form/flash_form_table.h"
 #include "form/form_table.h"
-#include "flashloader/sector_map.h"
 #include "simulator/instrument.h"
 #include "simulator/pseudo_terminal.h"
 #include "simulator/sample_files.h"
@@ -433,9 +433,8 @@ TEST_F(Win32FlashWindow, EnterOnTheSpeedSelectorStartsRunAfterRun) {
     pressEnter();
     ASSERT_TRUE(waitForJournalLines(1)) << "windows: " << testing::PrintToString(otherWindows());
     pressEnter();
-    ASSERT_TRUE(waitForJournalLines(2, 60s))
-        << "Enter after the run started nothing; windows: "
-        << testing::PrintToString(otherWindows());
+    ASSERT_TRUE(waitForJournalLines(2, 60s)) << "Enter after the run started nothing; windows: "
+                                             << testing::PrintToString(otherWindows());
     EXPECT_EQ(journal()[0].at(kJournalResult), "ok");
     EXPECT_EQ(journal()[1].at(kJournalResult), "ok");
     EXPECT_EQ(otherWindows(), std::vector<std::string>{}) << "no box";
