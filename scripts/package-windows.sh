@@ -68,7 +68,9 @@ rm -f "$msi" "$zip" "$staging/$name.msi"
 
 # wixl has no Environment element: the PATH entry is Windows Installer's Environment table
 # (packaging/windows/Environment.idt), imported here, with the two standard actions that apply it
-# at their usual places in the install sequence.
+# at their usual places in the install sequence. The folder goes before the user's own entries
+# ("[INSTALLDIR];[~]"): removed from there, it takes its separator with it, where an entry
+# appended at the end leaves a ';' behind under Wine's installer.
 insert_action="INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES"
 msibuild "$staging/$name.msi" \
     -i "$source_dir/Environment.idt" \

@@ -7,8 +7,8 @@
 #     PATH;
 #   - the installed kl720.exe --help runs; kl720 found through that PATH makes a backup from
 #     Documents\KL720 against the simulator (kl720sim, a native program) on Wine's COM1;
-#   - msiexec /x /qn removes the programs, the shortcuts and the PATH entry and keeps the user's
-#     files in Documents\KL720;
+#   - msiexec /x /qn removes the programs, the shortcuts and the PATH entry, which gives back the
+#     user's own PATH exactly, and keeps the user's files in Documents\KL720;
 #   - a package of a lower version, installed first, is replaced by the current one: one product
 #     registered afterwards, the current version;
 #   - ALLUSERS=1 on the command line registers the product for the machine.
@@ -309,6 +309,11 @@ no_product() {
 }
 
 echo "== install ($msi)"
+# The user's own PATH before the install, which the removal must give back exactly.
+users_own_path='C:\outils;C:\autres'
+"$wine" reg add 'HKCU\Environment' /v PATH /t REG_EXPAND_SZ /d "$users_own_path" /f \
+    >"$logs/reg-add-path.out" 2>&1
+check "the user's PATH is set before the install" equal "$(user_path)" "$users_own_path"
 check "msiexec /i /qn ends with status 0" msiexec install /i "$(windows_path "$msi")"
 check "the programs and the guide are in $install_dir_windows" installed_files_present
 check "one product registered, version $version" one_product "$version"
@@ -382,6 +387,7 @@ check "the install folder is gone" test ! -e "$install_dir"
 check "the shortcuts are gone" test ! -e "$flash_shortcut" -a ! -e "$backup_shortcut"
 check "no product registered" no_product
 check "the user's PATH no longer holds the install folder" path_lacks_install_dir
+check "the user's PATH is as it was before the install" equal "$(user_path)" "$users_own_path"
 check "the user's files stay in Documents\\KL720" test -f "$work_folder/KL720.sav" \
     -a -f "$work_folder/Sauv_720.h86" -a -f "$work_folder/notes.txt"
 
