@@ -32,7 +32,10 @@ void FormControls::showText(std::string_view name, std::string_view text) {
     ::SetWindowTextW(shown->handle, wide.c_str());
     if (shown->control->kind == Kind::Label) {
         sizeLabel(*shown);
-        ::InvalidateRect(shown->handle, nullptr, TRUE);
+        if (shown->control->wordWrap) {
+            // The form draws this one; a system label repaints itself when its text changes.
+            ::InvalidateRect(shown->handle, nullptr, TRUE);
+        }
     }
 }
 

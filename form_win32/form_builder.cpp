@@ -271,12 +271,13 @@ void FormControls::buildMenu() {
 void FormControls::sizeLabel(Shown& shown) {
     const form::Control& control = *shown.control;
     if (control.anchor == form::Anchor::FixedSize) {
-        ::SetWindowPos(shown.handle, nullptr, control.place.left, control.place.top,
-                       control.place.width, control.place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        placeLabel(shown,
+                   {control.place.left, control.place.top, control.place.left + control.place.width,
+                    control.place.top + control.place.height});
         return;
     }
     const std::wstring text = windowText(shown.handle);
-    HDC dc = ::GetDC(shown.handle);
+    HDC dc = measuring_ != nullptr ? measuring_ : ::GetDC(shown.handle);
     HGDIOBJ before = ::SelectObject(dc, stock_.font(control.font));
     RECT needed{0, 0, 0, 0};
     if (text.empty()) {
@@ -289,12 +290,24 @@ void FormControls::sizeLabel(Shown& shown) {
     }
     const int overhang = text.empty() ? 0 : inkPastLastAdvance(dc, text.back());
     ::SelectObject(dc, before);
-    ::ReleaseDC(shown.handle, dc);
+    if (dc != measuring_) {
+        ::ReleaseDC(shown.handle, dc);
+    }
     const int width = needed.right - needed.left + overhang;
     const int left =
         control.anchor == form::Anchor::Right ? control.place.left - width : control.place.left;
-    ::SetWindowPos(shown.handle, nullptr, left, control.place.top, width,
-                   needed.bottom - needed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    placeLabel(shown, {left, control.place.top, left + width,
+                       control.place.top + needed.bottom - needed.top});
+}
+
+void FormControls::placeLabel(Shown& shown, const RECT& place) {
+    if (::EqualRect(&shown.placed, &place) != FALSE) {
+        // A new text of the same width, such as the next address: the label stays where it is.
+        return;
+    }
+    shown.placed = place;
+    ::SetWindowPos(shown.handle, nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace kl720::form_win32

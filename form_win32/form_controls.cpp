@@ -33,6 +33,12 @@ FormControls::FormControls(HWND window, const form::FormTable& table)
     }
 }
 
+FormControls::~FormControls() {
+    if (measuring_ != nullptr) {
+        ::DeleteDC(measuring_);
+    }
+}
+
 FormControls::Shown* FormControls::shownOf(std::string_view name) {
     const auto found = byName_.find(name);
     return found != byName_.end() && found->second->handle != nullptr ? found->second : nullptr;

@@ -22,7 +22,7 @@ namespace kl720::form_win32 {
 class FormControls {
   public:
     FormControls(HWND window, const form::FormTable& table);
-    ~FormControls() = default;
+    ~FormControls();
     FormControls(const FormControls&) = delete;
     FormControls& operator=(const FormControls&) = delete;
 
@@ -75,6 +75,7 @@ class FormControls {
         std::wstring itemlessText;         // what a selector shows without an item
         int percent = 0;                   // a gauge's
         bool checked = false;              // a check box the form draws
+        RECT placed{};                     // where a label was last put
     };
 
   private:
@@ -89,6 +90,7 @@ class FormControls {
     void buildMenu();
     void stackInFocusOrder();
     void sizeLabel(Shown& shown);
+    void placeLabel(Shown& shown, const RECT& place);
     void enable(Shown& shown, bool enabled);
     HWND parentOf(const form::Control& control) const;
 
@@ -100,6 +102,9 @@ class FormControls {
     HWND window_;
     const form::FormTable& table_;
     GdiStock stock_;
+    // A label is measured here: a screen's memory DC asks the system for nothing, where the
+    // label's own DC would, at every change of its text.
+    HDC measuring_ = ::CreateCompatibleDC(nullptr);
     std::deque<Shown> shown_;  // in the table's order; a deque keeps each entry in its place
     std::map<std::string, Shown*, std::less<>> byName_;
     std::map<int, Shown*> byId_;

@@ -92,7 +92,7 @@ LRESULT CALLBACK GuiThread::procedure(HWND handle, UINT message, WPARAM wParam, 
             return 0;
         case WM_TIMER:
             if (wParam == kFrameTimer) {
-                thread->applyQueued();
+                thread->applyFrame();
                 return 0;
             }
             break;
@@ -152,6 +152,18 @@ void GuiThread::applyQueued() {
         }
         controls_.apply(queued.control, queued.change);
     }
+}
+
+void GuiThread::applyFrame() {
+    HWND window = controls_.window();
+    if (window != nullptr && ::IsIconic(window) != FALSE) {
+        // Nothing of a minimized window can be seen: its controls wait for the frame after it
+        // comes back, and meanwhile the queue keeps only what that frame must apply.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        queued_ = form::latestChanges(std::move(queued_));
+        return;
+    }
+    applyQueued();
 }
 
 void GuiThread::showNow() {

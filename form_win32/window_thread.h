@@ -54,6 +54,8 @@ class GuiThread : public form::WindowThread {
     bool onGuiThread() const { return ::GetCurrentThreadId() == threadId_; }
     bool dropsInput(const MSG& message) const;
     void applyQueued();
+    // A frame of the screen while a run lasts: the queue applied, unless the window is minimized.
+    void applyFrame();
     void runEnded();
 
     FormControls& controls_;
