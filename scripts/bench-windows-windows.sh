@@ -7,10 +7,16 @@
 #   - the Qt window flashloader (Linux, release build) under Xvfb, started with Enter;
 #   - kl720.exe under Wine;
 #   - flashloader.exe (Win32 window) under Wine on the same Xvfb, started with Enter.
+#   - flashloader.exe again, minimized as soon as Enter has started its run, when a window manager
+#     (openbox) is there to minimize it.
 # Each series prints its median beside the reference's and their ratio (the target for the Windows
 # runs: at most 1.05), the program's processor time, and the simulator's verdict: any protocol
-# violation, a pause cut short included, is counted. Needs build-release/ (or
-# KL720_RELEASE_BUILD_DIR) and build-windows/ (scripts/build-windows.sh), Wine, Xvfb and xdotool.
+# violation, a pause cut short included, is counted. For the windows it also prints what the run
+# cost the processor from Enter to its end, the program's and, under Wine, the Wine server's,
+# as a share of one core over the run's traced time (the target for flashloader.exe: at most
+# 15 %), and the X server's beside it. Needs build-release/ (or KL720_RELEASE_BUILD_DIR) and
+# build-windows/ (scripts/build-windows.sh), Wine, Xvfb and xdotool; openbox for the minimized
+# series.
 set -euo pipefail
 
 runs=${1:-3}
@@ -48,6 +54,7 @@ xvfb_pid=""
 simulator_pid=""
 finish() {
     [ -n "$simulator_pid" ] && kill "$simulator_pid" 2>/dev/null || true
+    [ -n "${window_manager_pid:-}" ] && kill "$window_manager_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     "$wineserver" -k 2>/dev/null || true
     rm -rf "$work"
@@ -57,6 +64,12 @@ trap finish EXIT
 Xvfb ":$display_number" -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display_number"
+window_manager_pid=""
+if command -v openbox >/dev/null; then
+    sleep 0.5
+    openbox --sm-disable >/dev/null 2>&1 &
+    window_manager_pid=$!
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Preparing the Wine prefix $WINEPREFIX"
     "$wine" wineboot -i >/dev/null 2>&1
@@ -120,6 +133,18 @@ processor_seconds() {
     awk -v t="$total" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }'
 }
 
+# The processor time so far of the Wine server of this script's prefix (one per prefix), or 0.
+wine_server_seconds() {
+    local pid
+    for pid in $(pgrep -x wineserver64 || true) $(pgrep -x wineserver || true); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+            processor_seconds "$pid"
+            return
+        fi
+    done
+    echo 0
+}
+
 # Runs a console program to its end in `folder`, its processor time (user and system, its
 # children included) left in folder/processor.
 timed() {
@@ -130,17 +155,20 @@ timed() {
     { time "$@" >/dev/null 2>&1; } 2>"$folder/processor"
 }
 
-# Presses Enter in the window whose whole name matches `caption` once it is up.
+# Presses Enter in the window whose whole name matches `caption` once it is up; leaves its X
+# window in window_id.
+window_id=""
 press_enter_in() {
-    local caption=$1 id=""
+    local caption=$1
+    window_id=""
     for _ in $(seq 200); do
-        id=$(xdotool search --name "^${caption}\$" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && break
+        window_id=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n1 || true)
+        [ -n "$window_id" ] && break
         sleep 0.1
     done
-    [ -n "$id" ] || return 1
-    sleep 0.5
-    xdotool windowfocus --sync "$id" key Return
+    [ -n "$window_id" ] || return 1
+    xdotool windowactivate --sync "$window_id" 2>/dev/null || true
+    xdotool windowfocus --sync "$window_id" key Return
 }
 
 stop_simulator() {
@@ -154,6 +182,8 @@ stop_simulator() {
 declare -A seconds_of=()
 declare -A processor_of=()
 declare -A violations_of=()
+declare -A run_cost_of=()
+declare -A x_cost_of=()
 # As a regular expression for xdotool.
 caption='Terminal de programmation KL720 version 2\.0 \(-> Windows XP\)'
 
@@ -169,22 +199,51 @@ one_run() {
         qt_window)
             (cd "$folder" && exec "$qt_window" >/dev/null 2>&1) &
             pid=$!
-            press_enter_in "$caption"
             ;;
         console_exe)
             timed "$folder" "$wine" "$console_exe" flash --quiet KL760.h86 &
             pid=$!
             ;;
-        window_exe)
+        window_exe | window_exe_minimized)
             (cd "$folder" && exec "$wine" "$window_exe" >/dev/null 2>&1) &
             pid=$!
-            press_enter_in "$caption"
             ;;
     esac
+    local is_window=0 program_at_enter=0 server_at_enter=0 x_at_enter=0
+    case $series in qt_window | window_exe*) is_window=1 ;; esac
+    if [ "$is_window" = 1 ]; then
+        # What the window costs from Enter on: the program, under Wine the Wine server too, and the
+        # X server beside them, once the window has settled after its start.
+        local waited=0
+        until xdotool search --onlyvisible --name "^${caption}\$" >/dev/null 2>&1; do
+            sleep 0.1
+            waited=$((waited + 1))
+            [ "$waited" -lt 300 ] || break
+        done
+        sleep 1
+        program_at_enter=$(processor_seconds "$pid")
+        [ "$series" = qt_window ] || server_at_enter=$(wine_server_seconds)
+        x_at_enter=$(processor_seconds "$xvfb_pid")
+        press_enter_in "$caption"
+        if [ "$series" = window_exe_minimized ]; then
+            xdotool windowminimize --sync "$window_id" 2>/dev/null ||
+                echo "$series: the window was not minimized" >&2
+        fi
+    fi
     wait_for_run_end "$folder/trace" || echo "$series: the run did not end" >&2
-    if [ "$series" = qt_window ] || [ "$series" = window_exe ]; then
+    if [ "$is_window" = 1 ]; then
         # A window stays open after its run: its time so far, then it is closed.
-        processor_of[$series]+="$(processor_seconds "$pid") "
+        local program_now server_now=0 x_now traced
+        program_now=$(processor_seconds "$pid")
+        [ "$series" = qt_window ] || server_now=$(wine_server_seconds)
+        x_now=$(processor_seconds "$xvfb_pid")
+        traced=$(traced_seconds "$folder/trace")
+        processor_of[$series]+="$program_now "
+        run_cost_of[$series]+="$(awk -v p="$program_now" -v p0="$program_at_enter" \
+            -v s="$server_now" -v s0="$server_at_enter" -v t="$traced" \
+            'BEGIN { printf "%.1f", 100 * ((p - p0) + (s - s0)) / t }') "
+        x_cost_of[$series]+="$(awk -v x="$x_now" -v x0="$x_at_enter" -v t="$traced" \
+            'BEGIN { printf "%.1f", 100 * (x - x0) / t }') "
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     else
@@ -205,6 +264,11 @@ median() {
 }
 
 series=(console qt_window console_exe window_exe)
+if [ -n "$window_manager_pid" ]; then
+    series+=(window_exe_minimized)
+else
+    echo "No window manager (package openbox): the minimized series is left out."
+fi
 for run in $(seq "$runs"); do
     for one in "${series[@]}"; do
         one_run "$one"
@@ -223,7 +287,22 @@ for one in "${series[@]}"; do
         qt_window) name="flashloader, Qt window (Linux)" ;;
         console_exe) name="kl720.exe under Wine" ;;
         window_exe) name="flashloader.exe under Wine" ;;
+        window_exe_minimized) name="flashloader.exe, minimized" ;;
     esac
     printf '%-36s %7ss %8s %9ss %10s\n' "$name" "$m" "$ratio" "$p" "${violations_of[$one]} of $runs"
 done
 echo "Target for the Windows runs: a ratio of at most 1.05, and no violation."
+echo
+printf '%-36s %24s %10s\n' "Share of a core, Enter to the end" "program (+ Wine server)" "X server"
+for one in "${series[@]}"; do
+    [ -n "${run_cost_of[$one]:-}" ] || continue
+    case $one in
+        qt_window) name="flashloader, Qt window (Linux)" ;;
+        window_exe) name="flashloader.exe under Wine" ;;
+        window_exe_minimized) name="flashloader.exe, minimized" ;;
+    esac
+    printf '%-36s %22.1f %% %8.1f %%\n' "$name" "$(median "${run_cost_of[$one]}")" \
+        "$(median "${x_cost_of[$one]}")"
+done
+echo "Target for flashloader.exe, visible or minimized: at most 15 % of a core for the program"
+echo "and the Wine server together."
