@@ -182,6 +182,11 @@ void FormControls::apply(std::string_view name, const form::ControlChange& chang
         case What::Status:
             showText(name, change.text);
             showBackground(name, change.background);
+            // A status is a phase the operator follows: its own paint, whatever the system label
+            // did with its text.
+            if (Shown* shown = shownOf(name)) {
+                ::InvalidateRect(shown->handle, nullptr, TRUE);
+            }
             return;
         case What::Background:
             showBackground(name, change.background);

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -89,6 +90,37 @@ TEST_F(Win32WindowThread, ChangesPostedByARunAreAppliedInOrderEachPhasePainted) 
     EXPECT_EQ(textOf(harness.handle("Gauge1")), L"100%");
     EXPECT_EQ(textOf(harness.handle("Lb_adresse_ecrit")), L"1F000");
     EXPECT_FALSE(harness.thread.busy());
+}
+
+// Nothing of a minimized window can be seen: what a run shows waits, and the first frame after
+// the window comes back shows it.
+TEST_F(Win32WindowThread, AMinimizedWindowShowsWhatTheRunShowedOnceItComesBack) {
+    HWND window = harness.window.handle();
+    HWND address = harness.handle("Lb_adresse_ecrit");
+    ::ShowWindow(window, SW_SHOWMINNOACTIVE);
+    harness.pump();
+    ASSERT_TRUE(::IsIconic(window));
+    std::atomic<bool> posted{false};
+    std::atomic<bool> release{false};
+    harness.thread.startRun([&] {
+        for (int n = 0; n < 1000; ++n) {
+            harness.thread.post("Lb_adresse_ecrit", Painting::Newest,
+                                ControlChange::textOf(std::to_string(n)));
+        }
+        posted = true;
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    // Several frames of the screen go by.
+    const ULONGLONG until = ::GetTickCount64() + 200;
+    ASSERT_TRUE(harness.pumpUntil([&] { return posted && ::GetTickCount64() >= until; }));
+    EXPECT_EQ(textOf(address), L"adresse") << "applied while minimized";
+
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(harness.pumpUntil([&] { return textOf(address) == L"999"; }));
+    release = true;
+    harness.thread.waitForRunEnd();
 }
 
 TEST_F(Win32WindowThread, ChangesPostedFromAThreadOutsideARunAreAppliedToo) {
