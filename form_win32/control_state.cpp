@@ -19,7 +19,7 @@ int itemCount(HWND selector) {
 
 }  // namespace
 
-void FormControls::showText(std::string_view name, std::string_view text) {
+void FormControls::showText(std::string_view name, std::string_view text, Sizing sizing) {
     Shown* shown = shownOf(name);
     if (shown == nullptr) {
         return;
@@ -31,7 +31,7 @@ void FormControls::showText(std::string_view name, std::string_view text) {
     }
     ::SetWindowTextW(shown->handle, wide.c_str());
     if (shown->control->kind == Kind::Label) {
-        sizeLabel(*shown);
+        sizeLabel(*shown, sizing);
         if (shown->control->wordWrap) {
             // The form draws this one; a system label repaints itself when its text changes.
             ::InvalidateRect(shown->handle, nullptr, TRUE);
@@ -177,7 +177,7 @@ void FormControls::apply(std::string_view name, const form::ControlChange& chang
     using What = form::ControlChange::What;
     switch (change.what) {
         case What::Text:
-            showText(name, change.text);
+            showText(name, change.text, Sizing::KeepWider);
             return;
         case What::Status:
             showText(name, change.text);

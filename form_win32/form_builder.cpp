@@ -268,12 +268,13 @@ void FormControls::buildMenu() {
     ::SetMenu(window_, bar);
 }
 
-void FormControls::sizeLabel(Shown& shown) {
+void FormControls::sizeLabel(Shown& shown, Sizing sizing) {
     const form::Control& control = *shown.control;
     if (control.anchor == form::Anchor::FixedSize) {
         placeLabel(shown,
                    {control.place.left, control.place.top, control.place.left + control.place.width,
-                    control.place.top + control.place.height});
+                    control.place.top + control.place.height},
+                   sizing);
         return;
     }
     const std::wstring text = windowText(shown.handle);
@@ -296,13 +297,23 @@ void FormControls::sizeLabel(Shown& shown) {
     const int width = needed.right - needed.left + overhang;
     const int left =
         control.anchor == form::Anchor::Right ? control.place.left - width : control.place.left;
-    placeLabel(shown, {left, control.place.top, left + width,
-                       control.place.top + needed.bottom - needed.top});
+    placeLabel(
+        shown,
+        {left, control.place.top, left + width, control.place.top + needed.bottom - needed.top},
+        sizing);
 }
 
-void FormControls::placeLabel(Shown& shown, const RECT& place) {
+void FormControls::placeLabel(Shown& shown, const RECT& place, Sizing sizing) {
     if (::EqualRect(&shown.placed, &place) != FALSE) {
-        // A new text of the same width, such as the next address: the label stays where it is.
+        return;
+    }
+    RECT within{};
+    if (sizing == Sizing::KeepWider && !shown.background &&
+        ::IntersectRect(&within, &shown.placed, &place) != FALSE &&
+        ::EqualRect(&within, &place) != FALSE) {
+        // The next address of a run is often a little narrower than the last: the rest of the
+        // label shows the form's ground, where moving a window at each frame would cost the
+        // system more than all the frame's painting.
         return;
     }
     shown.placed = place;

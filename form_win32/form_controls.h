@@ -43,8 +43,11 @@ class FormControls {
     // The id of the push button `focus` is, or 0 when it is no push button of the form.
     int pushButtonIdOf(HWND focus) const;
 
+    // How a label takes a new text: sized to it, or, for a text a run shows at each frame, kept
+    // at its size when the text is narrower and the label is on the form's own ground.
+    enum class Sizing { Exact, KeepWider };
     // A label's text, the label sized to it; the hidden field's text; a button's caption.
-    void showText(std::string_view name, std::string_view text);
+    void showText(std::string_view name, std::string_view text, Sizing sizing = Sizing::Exact);
     // A label's own background; none shows its parent's.
     void showBackground(std::string_view name, std::optional<Colour> background);
     void showPercent(std::string_view name, int percent);
@@ -89,8 +92,8 @@ class FormControls {
     void fillNewControl(Shown& shown);
     void buildMenu();
     void stackInFocusOrder();
-    void sizeLabel(Shown& shown);
-    void placeLabel(Shown& shown, const RECT& place);
+    void sizeLabel(Shown& shown, Sizing sizing = Sizing::Exact);
+    void placeLabel(Shown& shown, const RECT& place, Sizing sizing);
     void enable(Shown& shown, bool enabled);
     HWND parentOf(const form::Control& control) const;
 

@@ -123,6 +123,30 @@ TEST_F(Win32WindowThread, AMinimizedWindowShowsWhatTheRunShowedOnceItComesBack) 
     harness.thread.waitForRunEnd();
 }
 
+// A run's address label, on the form's own ground, keeps its size when the next text is narrower
+// (moving a window at each frame costs more than its paint); the form's own texts size it exactly.
+TEST_F(Win32WindowThread, ARunsNarrowerTextKeepsTheLabelsSize) {
+    HWND address = harness.handle("Lb_adresse_ecrit");
+    const auto widthOf = [](HWND label) {
+        const RECT place = placeOf(label);
+        return place.right - place.left;
+    };
+    harness.thread.startRun([&] {
+        harness.thread.post("Lb_adresse_ecrit", Painting::Newest, ControlChange::textOf("FFFFF"));
+    });
+    harness.thread.waitForRunEnd();
+    const int wide = widthOf(address);
+    harness.thread.startRun([&] {
+        harness.thread.post("Lb_adresse_ecrit", Painting::Newest, ControlChange::textOf("1"));
+    });
+    harness.thread.waitForRunEnd();
+    EXPECT_EQ(textOf(address), L"1");
+    EXPECT_EQ(widthOf(address), wide);
+
+    harness.view.showText("Lb_adresse_ecrit", "2");
+    EXPECT_LT(widthOf(address), wide);
+}
+
 TEST_F(Win32WindowThread, ChangesPostedFromAThreadOutsideARunAreAppliedToo) {
     std::thread worker([&] {
         for (int i = 0; i < 30; ++i) {
