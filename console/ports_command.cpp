@@ -39,20 +39,24 @@ void printNotes(const PortRecord& record, std::ostream& out, std::string_view in
     note("fenêtres", record.numbering);
 }
 
-std::string padded(const std::string& text, std::size_t width) {
-    // Accented letters take two bytes and one column.
-    const auto columns = static_cast<std::size_t>(
+// Accented letters take two bytes and one column.
+std::size_t columns(std::string_view text) {
+    return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-    return text + std::string(width > columns ? width - columns : 0, ' ');
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    const std::size_t used = columns(text);
+    return text + std::string(width > used ? width - used : 0, ' ');
 }
 
 void printList(const std::vector<PortRecord>& records, std::ostream& out) {
-    std::size_t deviceWidth = std::string_view("périphérique").size();
-    std::size_t numberWidth = 4;
-    std::size_t stateWidth = std::string_view("accès refusé").size();
+    std::size_t deviceWidth = columns("périphérique");
+    std::size_t numberWidth = columns("COMn");
+    std::size_t stateWidth = columns("accès refusé");
     for (const PortRecord& record : records) {
-        deviceWidth = std::max(deviceWidth, record.device.size());
-        numberWidth = std::max(numberWidth, portNumbersText(record.portNumbers).size());
+        deviceWidth = std::max(deviceWidth, columns(record.device));
+        numberWidth = std::max(numberWidth, columns(portNumbersText(record.portNumbers)));
     }
     const auto row = [&](const std::string& device, const std::string& numbers,
                          const std::string& state, const std::string& description) {

@@ -108,7 +108,10 @@ PortRecord recordFor(const std::string& device, std::string description, const N
     const Advice advice = adviceFor(record, probe, there ? &node : nullptr);
     record.cause = advice.cause;
     record.remedy = advice.remedy;
-    record.numbering = linkRemedy(device, record.portNumbers);
+    // A COMn for a device that is not there would lead nowhere either.
+    if (probe.state != PortState::Absent) {
+        record.numbering = linkRemedy(device, record.portNumbers);
+    }
     return record;
 }
 

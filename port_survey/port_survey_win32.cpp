@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "link/serial_port.h"
 #include "port_survey/port_advice.h"
 #include "port_survey/port_probe.h"
 #include "port_survey/port_survey.h"
@@ -103,7 +104,10 @@ PortRecord recordFor(int number, const std::string& description) {
     const Advice advice = adviceFor(record.device, probe);
     record.cause = advice.cause;
     record.remedy = advice.remedy;
-    record.numbering = renumberRemedy(number);
+    // A number for a port that is not there would lead nowhere either.
+    if (probe.state != PortState::Absent) {
+        record.numbering = renumberRemedy(number);
+    }
     return record;
 }
 

@@ -1,6 +1,7 @@
 #include "system/menu_start.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>  // setenv: the launcher's environment is a POSIX one
 
 #include <cstdlib>
 
