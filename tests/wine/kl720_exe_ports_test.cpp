@@ -5,7 +5,7 @@
 #include "tests/console/console_bench.h"
 
 // kl720.exe ports under Wine: the ports Windows has, from its device map or its DOS device names.
-// scripts/test-windows.sh maps Wine's COM1 and COM7 to the line that the test's simulator links
+// scripts/test-windows.sh maps Wine's COM1 and COM6 to the line that the test's simulator links
 // as COM1 in its working folder.
 
 namespace kl720::test {
@@ -40,12 +40,12 @@ TEST_F(Kl720ExePorts, ListsTheMappedPortsAndHowToRenumberOneBeyondCom4) {
     EXPECT_EQ(com1.rfind("COM1          COM1  ouvrable", 0), 0u) << result.out;
     // Nothing to renumber: the windows offer COM1.
     EXPECT_EQ(com1.find("\n    "), std::string::npos) << result.out;
-    const std::string com7 = rowOf(result.out, "COM7");
-    EXPECT_EQ(com7.rfind("COM7          COM7  ouvrable", 0), 0u) << result.out;
-    EXPECT_NE(com7.find("\n    fenêtres: les fenêtres n'offrent que COM1 à COM4: Gestionnaire de "
-                        "périphériques, Ports (COM et LPT), l'adaptateur, Propriétés, Paramètres "
-                        "du port, Avancé, Numéro de port COM: un de COM1 à COM4 libre; kl720 "
-                        "--port COM7 l'ouvre tel quel\n"),
+    const std::string beyond = rowOf(result.out, "COM6");
+    EXPECT_EQ(beyond.rfind("COM6          COM6  ouvrable", 0), 0u) << result.out;
+    EXPECT_NE(beyond.find("\n    fenêtres: les fenêtres n'offrent que COM1 à COM4: Gestionnaire de "
+                          "périphériques, Ports (COM et LPT), l'adaptateur, Propriétés, Paramètres "
+                          "du port, Avancé, Numéro de port COM: un de COM1 à COM4 libre; kl720 "
+                          "--port COM6 l'ouvre tel quel\n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(lastLine(result.out).rfind("kl720 ports: ", 0), 0u) << result.out;
