@@ -37,11 +37,16 @@ TEST_F(Kl720ExePorts, ListsTheMappedPortsAndHowToRenumberOneBeyondCom4) {
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     const std::string com1 = rowOf(result.out, "COM1");
-    EXPECT_EQ(com1.rfind("COM1          COM1  ouvrable", 0), 0u) << result.out;
+    // The columns are as wide as the longest name: the script may map COM12 as well.
+    EXPECT_EQ(com1.rfind("COM1 ", 0), 0u) << result.out;
+    EXPECT_NE(com1.find(" COM1 "), std::string::npos) << result.out;
+    EXPECT_NE(com1.find(" ouvrable "), std::string::npos) << result.out;
     // Nothing to renumber: the windows offer COM1.
     EXPECT_EQ(com1.find("\n    "), std::string::npos) << result.out;
     const std::string beyond = rowOf(result.out, "COM6");
-    EXPECT_EQ(beyond.rfind("COM6          COM6  ouvrable", 0), 0u) << result.out;
+    EXPECT_EQ(beyond.rfind("COM6 ", 0), 0u) << result.out;
+    EXPECT_NE(beyond.find(" COM6 "), std::string::npos) << result.out;
+    EXPECT_NE(beyond.find(" ouvrable "), std::string::npos) << result.out;
     EXPECT_NE(beyond.find("\n    fenêtres: les fenêtres n'offrent que COM1 à COM4: Gestionnaire de "
                           "périphériques, Ports (COM et LPT), l'adaptateur, Propriétés, Paramètres "
                           "du port, Avancé, Numéro de port COM: un de COM1 à COM4 libre; kl720 "
