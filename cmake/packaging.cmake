@@ -154,6 +154,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# A window program started from its menu shows through notify-send what it would say on standard
+# error. Recommended, not required: apt installs it with the package by default, and the programs
+# do all their work without it (a missing notify-send costs one line on standard error), so a
+# machine without a desktop, for kl720 alone, may leave it out.
+if(TARGET flashloader OR TARGET backuptool)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libnotify-bin")
+endif()
 # The description names the programs that this build holds.
 set(kl720_described_programs)
 if(TARGET flashloader)

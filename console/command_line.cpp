@@ -187,6 +187,19 @@ Command addCompareCommand(CLI::App& top, TypedValues& values) {
     return command;
 }
 
+Command addPortsCommand(CLI::App& top, TypedValues& values) {
+    Command command{ConsoleCommand::Ports};
+    command.app = top.add_subcommand(
+        "ports",
+        "liste les ports série de la machine: le COMn des fenêtres qui mène à chacun, et si ce "
+        "compte peut l'ouvrir, sinon pourquoi et que faire; n'en change aucun réglage");
+    command.app
+        ->add_option("--port", values.port,
+                     "examine ce seul port en détail (COMn ou chemin du périphérique)")
+        ->type_name("PORT");
+    return command;
+}
+
 // A value typed on the line, or else the setting's default; a default the settings file cannot
 // give is refused with the file's name.
 std::string chosenValue(const CLI::Option* option, const std::string& typed,
@@ -320,6 +333,9 @@ std::string fileArgumentName(ConsoleCommand command) {
 
 // The file names the command was given: none may be empty, and only a check may go without one.
 void takeFiles(ConsoleRequest& request, const Command& command, const TypedValues& values) {
+    if (command.command == ConsoleCommand::Ports) {
+        return;  // it takes no file
+    }
     request.file = values.file;
     request.secondFile = values.secondFile;
     const bool fileGiven = command.app->get_option(fileArgumentName(command.command))->count() > 0;
@@ -339,6 +355,12 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     request.quiet = values.quiet;
     request.force = values.force;
     request.strict = values.strict;
+    if (command.command == ConsoleCommand::Ports) {
+        if (command.app->get_option("--port")->count() > 0 && values.port.empty()) {
+            throw UsageError("--port: nom de port vide");
+        }
+        request.port = values.port;
+    }
     if (command.port != nullptr) {
         takeLineValues(request, command, values, defaults, folder);
         refuseJournalOnRunFiles(request);
@@ -349,7 +371,7 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     return request;
 }
 
-constexpr std::string_view kCommandList = "flash, backup, restore, verify, check ou compare";
+constexpr std::string_view kCommandList = "flash, backup, restore, verify, check, compare ou ports";
 
 // An argument the command line does not take: an unknown option or one too many.
 std::string extraArgumentLine(const std::string& argument, bool atTop) {
@@ -369,7 +391,7 @@ void frenchLabels(CLI::App& app) {
     formatter->column_width(34);
 }
 
-constexpr std::size_t kCommandCount = 6;
+constexpr std::size_t kCommandCount = 7;
 
 // The whole command line with its commands, their options written into `values`.
 void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& commands,
@@ -381,6 +403,9 @@ void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& comm
                "valeurs par défaut; ils ne sont jamais écrits.\n"
                "Chaque course sur la ligne ajoute sa ligne à Journal_KL720.csv (ou au fichier de\n"
                "--journal); check et compare n'ouvrent aucun port et n'écrivent rien.\n"
+               "kl720 ports dit pourquoi un port ne s'ouvre pas (\"CreateFile failed!\" dans les\n"
+               "fenêtres) et comment le corriger; il ouvre chaque port pour l'essayer, sans en\n"
+               "changer les réglages, et finit par 0 quand l'un d'eux au moins s'ouvre, 1 sinon.\n"
                "Statut de sortie: 0 réussi, 1 échec ou réponse non, 2 erreur d'utilisation,\n"
                "130 interrompu (Ctrl-C).");
     top.set_help_flag();
@@ -396,6 +421,7 @@ void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& comm
         addTransferCommand(top, ConsoleCommand::Verify, values, defaults),
         addCheckCommand(top, values, defaults),
         addCompareCommand(top, values),
+        addPortsCommand(top, values),
     };
     for (Command& command : commands) {
         command.app->set_help_all_flag();

@@ -12,6 +12,7 @@
 #include "console/interruptible_port.h"
 #include "console/offline_commands.h"
 #include "console/port_choice.h"
+#include "console/ports_command.h"
 #include "console/screen.h"
 #include "console/setting_defaults.h"
 #include "console/terminal_boxes.h"
@@ -332,6 +333,8 @@ int runConsoleProgram(const std::vector<std::string>& arguments, const ConsoleSt
                 return runCheckCommand(outcome.request, folder, streams);
             case ConsoleCommand::Compare:
                 return runCompareCommand(outcome.request, streams);
+            case ConsoleCommand::Ports:
+                return runPortsCommand(outcome.request, folder, streams);
             default:
                 return ConsoleRun(outcome.request, folder, streams, interrupted).run();
         }

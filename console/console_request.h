@@ -9,16 +9,17 @@
 
 namespace kl720 {
 
-// The runs on the line (flash, backup, restore, verify) and the two commands that open no port
-// (check, compare).
-enum class ConsoleCommand { Flash, Backup, Restore, Verify, Check, Compare };
+// The runs on the line (flash, backup, restore, verify), the two commands that open no port
+// (check, compare), and the machine's ports listed (ports), which opens each only to test it.
+enum class ConsoleCommand { Flash, Backup, Restore, Verify, Check, Compare, Ports };
 
 // Everything one invocation asks for, with the defaults already filled in.
 struct ConsoleRequest {
     ConsoleCommand command = ConsoleCommand::Flash;
     std::string file;  // the application, or the backup image; empty for a check of the folder
     std::string secondFile;  // compare: the second image
-    std::string port;        // "COMn" by the windows' numbering, or a device path
+    std::string port;        // "COMn" by the windows' numbering, or a device path; ports: the
+                             // one port to examine, empty for all
     int speed = 0;
     std::string monitor;
     std::string journal;  // the run journal the run's line goes to
@@ -48,8 +49,10 @@ constexpr std::string_view commandName(ConsoleCommand command) {
             return "verify";
         case ConsoleCommand::Check:
             return "check";
-        default:
+        case ConsoleCommand::Compare:
             return "compare";
+        default:
+            return "ports";
     }
 }
 

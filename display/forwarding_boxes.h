@@ -20,6 +20,7 @@ class ForwardingBoxes : public MessageBoxes {
     void plainNotice(std::string_view text, std::string_view caption) override {
         wrapped_.plainNotice(text, caption);
     }
+    void portFailureCause(std::string_view line) override { wrapped_.portFailureCause(line); }
     void standardError(std::string_view text) override { wrapped_.standardError(text); }
 
   private:

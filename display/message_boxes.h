@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string_view>
 
 namespace kl720 {
@@ -24,6 +25,13 @@ class MessageBoxes {
 
     // The port layer's open failure: a modal box with OK, no beep and no icon.
     virtual void plainNotice(std::string_view text, std::string_view caption) = 0;
+
+    // Why the port could not be held, in one line, beside the box "CreateFile failed!" that says
+    // only that: for whoever started the program from a terminal, on standard error. A program
+    // started from its menu also shows it on the desktop (NotifyingBoxes).
+    virtual void portFailureCause(std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    }
 
     // A file or number failure that ended a handler: error icon, captioned with the application
     // title; `text` already ends with its full stop.

@@ -1,8 +1,12 @@
 #include "form_qt/program_main.h"
 
+#include <memory>
+
+#include "form/menu_desktop.h"
 #include "form_qt/form_window.h"
 #include "form_qt/message_boxes.h"
 #include "form_qt/text_conversion.h"
+#include "system/menu_start.h"
 #include "system/standard_streams.h"
 #include "system/termination_cleanup.h"
 
@@ -20,7 +24,10 @@ int runFormProgram(const form::FormProgram& program, int argc, char* argv[]) {
     const QString title = qtText(program.profile.title);
     prepareProgram(application, title);
     QtMessageBoxes boxes(title);
-    QtFormWindow window(boxes, program);
+    const std::unique_ptr<DesktopNotifier> desktop =
+        makeNotifySendNotifier(std::string(program.profile.name));
+    form::MenuDesktop menu(menuStartFromEnvironment(), *desktop, boxes);
+    QtFormWindow window(menu.boxes(), program);
     boxes.setParentWindow(&window);
     window.show();
     return application.exec();

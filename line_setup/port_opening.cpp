@@ -1,7 +1,5 @@
 #include "line_setup/port_opening.h"
 
-#include <cstdio>
-
 #include "system/standard_error.h"
 
 namespace kl720 {
@@ -44,7 +42,7 @@ PortOpening openPortOrNotify(SerialPort& port, int portNumber, MessageBoxes& box
     PortOpening opening = port.open(portNumber);
     if (!opening.held) {
         const std::string reason = portFailureLine("COM" + std::to_string(portNumber), opening);
-        std::fprintf(stderr, "%s\n", reason.c_str());
+        boxes.portFailureCause(reason);
         boxes.plainNotice("CreateFile failed!", "ERROR");
     }
     return opening;

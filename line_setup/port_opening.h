@@ -12,8 +12,9 @@ namespace kl720 {
 std::string portFailureLine(const std::string& name, const PortOpening& opening);
 
 // Opens port n and, when it cannot be held, shows the port layer's notice "CreateFile failed!"
-// (caption "ERROR", no beep, no icon), and writes the reason on standard error for whoever
-// started the program from a terminal. A port already held is kept and nothing is shown.
+// (caption "ERROR", no beep, no icon), after handing the reason to the boxes' portFailureCause
+// (standard error, and the desktop for a program started from its menu). A port already held is
+// kept and nothing is shown.
 PortOpening openPortOrNotify(SerialPort& port, int portNumber, MessageBoxes& boxes);
 
 }  // namespace kl720

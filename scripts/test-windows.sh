@@ -168,12 +168,14 @@ if [ -f "$win32_forms" ]; then
 fi
 
 # kl720.exe against the simulator. Each test's simulator links its line as COM1 in the test's
-# working folder; Wine's COM1 is a link that tests/wine/kl720_under_wine.sh points there.
+# working folder; Wine's COM1 is a link that tests/wine/kl720_under_wine.sh points there. COM6
+# leads there too: kl720 ports lists it as a port the windows do not offer (COM7 stays absent,
+# for the failure of a missing port).
 if [ -f "$kl720_exe" ]; then
     line_link=$windows_build/wine-line/COM1
     mkdir -p "$(dirname "$line_link")"
     ln -sfn /nonexistent "$line_link"
-    map_ports "$line_link" COM1
+    map_ports "$line_link" COM1 COM6
     export KL720_WINE=$wine KL720_EXE=$kl720_exe KL720_WINE_LINE=$line_link
     run_tests kl720_exe "$native_build/tests/wine/kl720_exe_tests"
 else

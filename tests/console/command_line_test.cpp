@@ -52,7 +52,8 @@ ConsoleRequest plainRun(ConsoleCommand command, const std::string& file) {
     ConsoleRequest request;
     request.command = command;
     request.file = file;
-    if (command == ConsoleCommand::Check || command == ConsoleCommand::Compare) {
+    if (command == ConsoleCommand::Check || command == ConsoleCommand::Compare ||
+        command == ConsoleCommand::Ports) {
         // No port, no monitor, no journal: only a check has a selection.
         request.downloadType = kClientDownload;
         return request;
@@ -290,7 +291,19 @@ INSTANTIATE_TEST_SUITE_P(
                     r.port = "COM3";
                     r.speed = 19200;
                 },
-                defaultsFromSettingsFiles()}),
+                defaultsFromSettingsFiles()},
+        // The list takes no default port: without --port it lists them all.
+        RunCase{"PortsListsThemAll",
+                {"ports"},
+                ConsoleCommand::Ports,
+                "",
+                {},
+                defaultsFromSettingsFiles()},
+        RunCase{"PortsExaminesOne",
+                {"ports", "--port", "/dev/ttyUSB0"},
+                ConsoleCommand::Ports,
+                "",
+                [](ConsoleRequest& r) { r.port = "/dev/ttyUSB0"; }}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineSpeed, TakesEachSpeedOfTheSelector) {
@@ -364,10 +377,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "kl720 verify: option inconnue: --force"},
         UsageCase{"VerifyWithoutImage", {"verify"}, "kl720 verify: fichier IMAGE.sav manquant"},
         // The command.
-        UsageCase{
-            "CommandInCapitals",
-            {"FLASH", "a.h86"},
-            "kl720: commande inconnue: FLASH (flash, backup, restore, verify, check ou compare)"},
+        UsageCase{"CommandInCapitals",
+                  {"FLASH", "a.h86"},
+                  "kl720: commande inconnue: FLASH (flash, backup, restore, verify, check, compare "
+                  "ou ports)"},
         UsageCase{"UnknownOptionBeforeTheCommand",
                   {"--verbose", "flash", "a.h86"},
                   "kl720: option inconnue: --verbose (les options suivent la commande)"},
@@ -448,6 +461,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyMonitor",
                   {"flash", "--monitor", "", "a.h86"},
                   "kl720 flash: --monitor: nom de fichier vide"},
+        UsageCase{
+            "EmptyPortToExamine", {"ports", "--port", ""}, "kl720 ports: --port: nom de port vide"},
+        UsageCase{"PortsTakesNoFile", {"ports", "a.sav"}, "kl720 ports: argument en trop: a.sav"},
         UsageCase{"EmptyJournal",
                   {"backup", "--journal", "", "a.sav"},
                   "kl720 backup: --journal: nom de fichier vide"},

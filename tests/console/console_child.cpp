@@ -50,8 +50,9 @@ void check(bool done, const char* what) {
 }  // namespace
 
 ConsoleChild::ConsoleChild(const std::string& folder, const std::vector<std::string>& arguments,
-                           Input input) {
-    std::vector<std::string> words{KL720_PATH};
+                           Input input, const std::vector<std::string>& launcher) {
+    std::vector<std::string> words(launcher);
+    words.push_back(KL720_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {

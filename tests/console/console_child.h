@@ -22,8 +22,10 @@ class ConsoleChild {
   public:
     enum class Input { Pipes, Terminal };
 
+    // `launcher`: a program and its arguments that start kl720 in their turn (another account's
+    // rights through setpriv), given before kl720's path; none starts it directly.
     ConsoleChild(const std::string& folder, const std::vector<std::string>& arguments,
-                 Input input = Input::Pipes);
+                 Input input = Input::Pipes, const std::vector<std::string>& launcher = {});
     ~ConsoleChild();
     ConsoleChild(const ConsoleChild&) = delete;
     ConsoleChild& operator=(const ConsoleChild&) = delete;

@@ -51,18 +51,19 @@ const std::string kSpeeds = "9600, 19200, 38400, 57600, 115200";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleUsage,
     testing::Values(
-        UsageCase{"NoCommand",
-                  {},
-                  {},
-                  2,
-                  "kl720: commande manquante: flash, backup, restore, verify, check ou compare "
-                  "(kl720 --help)\n"},
         UsageCase{
-            "UnknownCommand",
+            "NoCommand",
             {},
-            {"erase", "a.h86"},
+            {},
             2,
-            "kl720: commande inconnue: erase (flash, backup, restore, verify, check ou compare)\n"},
+            "kl720: commande manquante: flash, backup, restore, verify, check, compare ou ports "
+            "(kl720 --help)\n"},
+        UsageCase{"UnknownCommand",
+                  {},
+                  {"erase", "a.h86"},
+                  2,
+                  "kl720: commande inconnue: erase (flash, backup, restore, verify, check, compare "
+                  "ou ports)\n"},
         UsageCase{"OptionBeforeTheCommand",
                   {},
                   {"--speed", "9600", "backup", "a.sav"},
