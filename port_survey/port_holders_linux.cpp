@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "port_survey/port_holders.h"
+#include "port_survey/printable_line.h"
 
 namespace kl720 {
 
@@ -28,16 +28,7 @@ std::optional<long> processNumber(const std::string& name) {
 }
 
 std::string commandOf(const fs::path& process) {
-    std::ifstream in(process / "comm", std::ios::binary);
-    std::string text(kMostCommandBytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    text = text.substr(0, text.find('\n'));
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
-    }
+    const std::string text = printableFirstLine(process / "comm", kMostCommandBytes);
     return text.empty() ? "?" : text;
 }
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+
+#include "port_survey/printable_line.h"
 
 namespace kl720 {
 
@@ -18,16 +19,7 @@ constexpr int kMostLevelsToUsbDevice = 6;
 
 // An attribute's first line, with control characters shown as '?'; empty when unreadable.
 std::string attribute(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text(kMostAttributeBytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    text = text.substr(0, text.find('\n'));
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
-    }
+    std::string text = printableFirstLine(file, kMostAttributeBytes);
     while (!text.empty() && text.back() == ' ') {
         text.pop_back();
     }

@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "tests/console/console_bench.h"
+#include "tests/console/port_list_rows.h"
 #include "tests/support/held_terminal.h"
 
 // `kl720 ports` end to end: two simulated instruments on COM1 and COM2, a device this account may
@@ -14,24 +14,6 @@ namespace kl720::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The row of `device` in the list, with the note lines under it.
-std::string rowOf(const std::string& out, const std::string& device) {
-    std::istringstream lines(out);
-    std::string row;
-    bool inRow = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (inRow && line.starts_with("    ")) {
-            row += line + "\n";
-            continue;
-        }
-        inRow = line.starts_with(device + " ");
-        if (inRow) {
-            row = line + "\n";
-        }
-    }
-    return row;
-}
 
 class ConsolePorts : public ConsoleBench {
   public:
@@ -77,14 +59,14 @@ TEST_F(ConsolePorts, ListsTheInstrumentsAndTellsWhyADeviceDoesNotOpenForThisAcco
 
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
-    const std::string first = rowOf(result.out, instrument->devicePath());
+    const std::string first = portListRow(result.out, instrument->devicePath());
     EXPECT_NE(first.find(" COM1 "), std::string::npos) << result.out;
     EXPECT_NE(first.find(" ouvrable "), std::string::npos) << result.out;
     EXPECT_NE(first.find(" pseudo-terminal\n"), std::string::npos) << result.out;
-    const std::string second = rowOf(result.out, other->devicePath());
+    const std::string second = portListRow(result.out, other->devicePath());
     EXPECT_NE(second.find(" COM2 "), std::string::npos) << result.out;
     EXPECT_NE(second.find(" ouvrable "), std::string::npos) << result.out;
-    const std::string third = rowOf(result.out, denied.device());
+    const std::string third = portListRow(result.out, denied.device());
     EXPECT_NE(third.find(" COM3 "), std::string::npos) << result.out;
     EXPECT_NE(third.find(" accès refusé "), std::string::npos) << result.out;
     if (root) {
@@ -117,7 +99,7 @@ TEST_F(ConsolePorts, NamesTheProcessThatHoldsAPort) {
     EXPECT_EQ(one.err, "");
 
     const ConsoleResult all = run({"ports"});
-    const std::string row = rowOf(all.out, held.device());
+    const std::string row = portListRow(all.out, held.device());
     EXPECT_NE(row.find(" COM4 "), std::string::npos) << all.out;
     EXPECT_NE(row.find(" occupé "), std::string::npos) << all.out;
     EXPECT_NE(row.find("\n    cause: occupé par " + holder + "\n"), std::string::npos) << all.out;

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "tests/console/console_bench.h"
+#include "tests/console/port_list_rows.h"
 
 // kl720.exe ports under Wine: the ports Windows has, from its device map or its DOS device names.
 // scripts/test-windows.sh maps Wine's COM1 and COM6 to the line that the test's simulator links
@@ -11,24 +10,6 @@
 namespace kl720::test {
 namespace {
 
-// The row of `port` in the list, with the note lines under it.
-std::string rowOf(const std::string& out, const std::string& port) {
-    std::istringstream lines(out);
-    std::string row;
-    bool inRow = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (inRow && line.starts_with("    ")) {
-            row += line + "\n";
-            continue;
-        }
-        inRow = line.starts_with(port + " ");
-        if (inRow) {
-            row = line + "\n";
-        }
-    }
-    return row;
-}
-
 class Kl720ExePorts : public ConsoleBench {};
 
 TEST_F(Kl720ExePorts, ListsTheMappedPortsAndHowToRenumberOneBeyondCom4) {
@@ -36,14 +17,14 @@ TEST_F(Kl720ExePorts, ListsTheMappedPortsAndHowToRenumberOneBeyondCom4) {
     const ConsoleResult result = run({"ports"});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
-    const std::string com1 = rowOf(result.out, "COM1");
+    const std::string com1 = portListRow(result.out, "COM1");
     // The columns are as wide as the longest name: the script may map COM12 as well.
     EXPECT_EQ(com1.rfind("COM1 ", 0), 0u) << result.out;
     EXPECT_NE(com1.find(" COM1 "), std::string::npos) << result.out;
     EXPECT_NE(com1.find(" ouvrable "), std::string::npos) << result.out;
     // Nothing to renumber: the windows offer COM1.
     EXPECT_EQ(com1.find("\n    "), std::string::npos) << result.out;
-    const std::string beyond = rowOf(result.out, "COM6");
+    const std::string beyond = portListRow(result.out, "COM6");
     EXPECT_EQ(beyond.rfind("COM6 ", 0), 0u) << result.out;
     EXPECT_NE(beyond.find(" COM6 "), std::string::npos) << result.out;
     EXPECT_NE(beyond.find(" ouvrable "), std::string::npos) << result.out;
