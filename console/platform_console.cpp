@@ -40,8 +40,17 @@ bool standardInputIsTerminal() {
     return _isatty(_fileno(stdin)) != 0;
 }
 
+// A console that draws lines in place: it takes the terminal's control sequences once asked to.
+// A console that cannot (before Windows 10), and the NUL device, which _isatty also reports as a
+// character device, get plain lines.
 bool standardOutputIsTerminal() {
-    return _isatty(_fileno(stdout)) != 0;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) {
+        return false;
+    }
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 const std::atomic<bool>& watchForInterruption() {
