@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <filesystem>
 #include <sstream>
 
+#include "console/batch_ports.h"
 #include "console/flash_selection.h"
+#include "console/same_file.h"
 #include "line_setup/line_settings.h"
 #include "link/serial_port.h"
-#include "system/file_platform.h"
 #include "system/working_files.h"
 
 namespace kl720 {
@@ -22,7 +22,8 @@ namespace {
 struct TypedValues {
     std::string file;
     std::string secondFile;
-    std::string port;
+    std::string port;                // ports: the one to examine
+    std::vector<std::string> ports;  // a run on the line: one instrument on each
     std::string speed;
     std::string monitor;
     std::string journal;
@@ -74,11 +75,13 @@ std::string describedDefault(const SettingDefault& setting) {
 void addLineOptions(Command& command, TypedValues& values, const SettingDefaults& defaults,
                     const std::string& monitorName) {
     CLI::App& app = *command.app;
-    command.port =
-        app.add_option("--port", values.port,
-                       "COMn ou chemin du périphérique; défaut: Port_com.txt, sinon COM1")
-            ->type_name("PORT")
-            ->default_str(describedDefault(defaults.port));
+    command.port = app.add_option("--port", values.ports,
+                                  "COMn ou chemin du périphérique; défaut: Port_com.txt, sinon "
+                                  "COM1; répété: un instrument sur chaque port, tous à la fois (" +
+                                      std::to_string(kMostBatchPorts) + " au plus)")
+                       ->type_name("PORT")
+                       ->allow_extra_args(false)
+                       ->default_str(describedDefault(defaults.port));
     command.speed = app.add_option("--speed", values.speed,
                                    "9600, 19200, 38400, 57600 ou 115200 bit/s; défaut: "
                                    "Vits_com.txt, sinon 38400")
@@ -234,10 +237,15 @@ std::optional<int> wholeNumber(const std::string& text) {
 // The port, the speed, the monitor and the journal: typed, or else from the working folder.
 void takeLineValues(ConsoleRequest& request, const Command& command, const TypedValues& values,
                     const SettingDefaults& defaults, const std::string& folder) {
-    request.port = chosenValue(command.port, values.port, defaults.port);
-    if (request.port.empty()) {
-        throw UsageError("--port: nom de port vide");
+    request.ports = command.port->count() > 0
+                        ? values.ports
+                        : std::vector<std::string>{chosenValue(command.port, {}, defaults.port)};
+    for (const std::string& port : request.ports) {
+        if (port.empty()) {
+            throw UsageError("--port: nom de port vide");
+        }
     }
+    request.port = request.ports.front();
 
     const std::string speed = chosenValue(command.speed, values.speed, defaults.speed);
     if (std::find(kSpeedItems.begin(), kSpeedItems.end(), speed) == kSpeedItems.end()) {
@@ -289,21 +297,6 @@ void takeFlashValues(ConsoleRequest& request, const Command& command, const Type
                              " n'est accepté qu'avec --type special (type: " + type + ")");
         }
     }
-}
-
-// Whether two names lead to one file: the same file when both are there, otherwise the same
-// place once links and "..", "." are resolved.
-bool sameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    const fs::path first = platform::systemPath(a);
-    const fs::path second = platform::systemPath(b);
-    std::error_code error;
-    if (fs::equivalent(first, second, error)) {
-        return true;
-    }
-    const fs::path firstPlace = fs::weakly_canonical(fs::absolute(first, error), error);
-    const fs::path secondPlace = fs::weakly_canonical(fs::absolute(second, error), error);
-    return !error && firstPlace == secondPlace;
 }
 
 // A journal that names one of the run's own files would have its line appended to that file.
@@ -364,6 +357,9 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     if (command.port != nullptr) {
         takeLineValues(request, command, values, defaults, folder);
         refuseJournalOnRunFiles(request);
+        if (const auto problem = batchProblem(request, folder)) {
+            throw UsageError(*problem);
+        }
     }
     if (command.type != nullptr) {
         takeFlashValues(request, command, values, defaults);
@@ -406,8 +402,12 @@ void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& comm
                "kl720 ports dit pourquoi un port ne s'ouvre pas (\"CreateFile failed!\" dans les\n"
                "fenêtres) et comment le corriger; il ouvre chaque port pour l'essayer, sans en\n"
                "changer les réglages, et finit par 0 quand l'un d'eux au moins s'ouvre, 1 sinon.\n"
-               "Statut de sortie: 0 réussi, 1 échec ou réponse non, 2 erreur d'utilisation,\n"
-               "130 interrompu (Ctrl-C).");
+               "Avec plusieurs --port, flash, backup, restore et verify vont à tous les\n"
+               "instruments à la fois, sans rien demander: l'option qui répond oui vaut pour\n"
+               "tous. Le nom d'une image contient alors {port}, remplacé par le nom du port\n"
+               "(COM3, ttyUSB0).\n"
+               "Statut de sortie: 0 réussi (tous les instruments), 1 échec ou réponse non (un\n"
+               "instrument au moins), 2 erreur d'utilisation, 130 interrompu (Ctrl-C).");
     top.set_help_flag();
     top.set_help_all_flag("-h,--help", "affiche cette aide, toutes commandes comprises");
     top.set_version_flag("--version", std::string(kConsoleVersion), "affiche la version");

@@ -1,28 +1,13 @@
 #include "console/console_program.h"
 
-#include <chrono>
-#include <cstdio>
-#include <memory>
-
-#include "backuptool/image_comparison.h"
-#include "backuptool/transfer_run.h"
+#include "console/batch_run.h"
 #include "console/command_line.h"
-#include "console/flash_selection.h"
-#include "console/input_checks.h"
-#include "console/interruptible_port.h"
+#include "console/console_run.h"
 #include "console/offline_commands.h"
-#include "console/port_choice.h"
 #include "console/ports_command.h"
-#include "console/screen.h"
 #include "console/setting_defaults.h"
-#include "console/terminal_boxes.h"
-#include "console/terminal_panel.h"
-#include "console/trace_port.h"
-#include "flashloader/flash_run.h"
-#include "journal/journalled_run.h"
-#include "line_setup/line_settings.h"
+#include "console/stream_screen.h"
 #include "system/paths.h"
-#include "system/settings_files.h"
 #include "system/standard_error.h"
 #include "system/working_files.h"
 
@@ -30,285 +15,13 @@ namespace kl720 {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A verify lists this many differing groups at the most, and counts the rest.
-constexpr std::size_t kListedGroups = 16;
-
-std::string durationText(Clock::time_point started) {
-    const std::chrono::duration<double> elapsed = Clock::now() - started;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", elapsed.count());
-    return text;
+int runOnePort(const ConsoleRequest& request, const std::string& folder,
+               const ConsoleStreams& streams, const std::atomic<bool>& interrupted) {
+    StreamScreen screen(streams.out, streams.err, streams.outputIsTerminal, request.quiet);
+    ConsoleRun run(request, folder, screen, questionAnswers(request, streams.inputIsTerminal),
+                   streams.in, interrupted);
+    return run.run().status;
 }
-
-std::optional<std::string> firstInputProblem(const ConsoleRequest& request) {
-    if (auto problem = hexFileProblem("moniteur", request.monitor)) {
-        return problem;
-    }
-    switch (request.command) {
-        case ConsoleCommand::Flash:
-            return hexFileProblem("application", request.file);
-        case ConsoleCommand::Backup:
-            return checkImageToWrite(request.file);
-        default:
-            // A restore sends the image, a verify compares with it: either way it must be whole.
-            return checkImageToRestore(request.file);
-    }
-}
-
-std::string headerLine(const ConsoleRequest& request, const SerialPort& port) {
-    std::string line = "kl720 ";
-    line.append(commandName(request.command)).append(": ").append(request.file);
-    line.append(" par ").append(request.port);
-    if (port.openDeviceName() != request.port) {
-        line += " (" + port.openDeviceName() + ")";
-    }
-    line.append(" à ").append(std::to_string(request.speed));
-    line.append(" bit/s, moniteur ").append(request.monitor);
-    if (request.command == ConsoleCommand::Flash) {
-        line.append(", type ").append(downloadTypeName(request.downloadType)).append(", secteurs");
-        const SectorSelection selection = selectionFor(request);
-        for (int n = 0; n < kSectorCount; ++n) {
-            if (selection.selected[static_cast<std::size_t>(n)]) {
-                line.append(" ").append(std::to_string(n));
-            }
-        }
-    }
-    return line;
-}
-
-void runFlash(const ConsoleRequest& request, SerialPort& port, Screen& screen,
-              MessageBoxes& boxes) {
-    TerminalFlashPanel panel(screen, selectionFor(request));
-    ProgressPair progress(panel);
-    panel.follow(progress);
-    ProtectionTable protection{};
-    FlashRun run{port, panel, boxes, progress, protection, request.monitor, request.file};
-    runFlashProgramming(run);
-}
-
-std::string_view transferTitle(ConsoleCommand command) {
-    switch (command) {
-        case ConsoleCommand::Backup:
-            return "Sauvegarde";
-        case ConsoleCommand::Restore:
-            return "Restitution";
-        default:
-            return "Vérification";
-    }
-}
-
-// Equal data end the run well; different data are listed group by group, then reported as the
-// run's failure, which the journal keeps as its result.
-void reportVerify(const std::optional<ImageComparison>& comparison, Screen& screen,
-                  MessageBoxes& boxes) {
-    if (!comparison) {
-        return;
-    }
-    if (comparison->equal()) {
-        screen.line("données du KL720 identiques à l'image");
-        return;
-    }
-    for (const std::string& line : differingGroupLines(*comparison, kListedGroups)) {
-        screen.line(line);
-    }
-    boxes.failure(differenceSummary(*comparison), "Vérification");
-}
-
-// A backup's digest of the image it put in place; none otherwise.
-std::optional<std::string> runTransfer(const ConsoleRequest& request, SerialPort& port,
-                                       Screen& screen, MessageBoxes& boxes) {
-    TerminalTransferPanel panel(screen, std::string(transferTitle(request.command)));
-    ProgressPair progress(panel);
-    panel.follow(progress);
-    TransferRun run{port, panel, boxes, progress, request.monitor, request.file};
-    switch (request.command) {
-        case ConsoleCommand::Backup:
-            return runBackup(run);
-        case ConsoleCommand::Restore:
-            runRestore(run);
-            return std::nullopt;
-        default:
-            reportVerify(runVerify(run), screen, boxes);
-            return std::nullopt;
-    }
-}
-
-// The last line, with the run's duration, and the exit status it goes with.
-int closingLine(Screen& screen, const std::string& name, bool interrupted, RunOutcome outcome,
-                const std::string& duration) {
-    if (interrupted) {
-        screen.lastLine(name + "interrompu après " + duration);
-        return kExitInterrupted;
-    }
-    switch (outcome) {
-        case RunOutcome::Completed:
-            screen.lastLine(name + "réussi en " + duration);
-            return kExitSuccess;
-        case RunOutcome::Declined:
-            screen.lastLine(name + "abandonné sur réponse non après " + duration);
-            return kExitFailure;
-        case RunOutcome::Failed:
-            screen.lastLine(name + "échec après " + duration);
-            return kExitFailure;
-        default:
-            screen.lastLine(name + "inachevé après " + duration);
-            return kExitFailure;
-    }
-}
-
-// The run's line in the journal: the console's own request, its file as a full path.
-RunIdentity journalIdentity(const ConsoleRequest& request, const std::string& folder) {
-    const JournalledOperation operation =
-        request.command == ConsoleCommand::Flash     ? JournalledOperation::Flash
-        : request.command == ConsoleCommand::Backup  ? JournalledOperation::Backup
-        : request.command == ConsoleCommand::Restore ? JournalledOperation::Restore
-                                                     : JournalledOperation::Verify;
-    return {"kl720", operation, request.port, std::to_string(request.speed),
-            fullPathIn(folder, request.file)};
-}
-
-QuestionAnswers questionAnswers(const ConsoleRequest& request, const ConsoleStreams& streams) {
-    return request.command == ConsoleCommand::Flash
-               ? QuestionAnswers{request.yes, "--yes", streams.inputIsTerminal}
-               : QuestionAnswers{request.force, "--force", streams.inputIsTerminal};
-}
-
-// The line as a console run sees it: the system's port, seen through the trace when it is asked
-// for, then through the operator's interruption.
-class ConsoleLine {
-  public:
-    ConsoleLine(const ConsoleRequest& request, const std::string& folder, Screen& screen,
-                const std::atomic<bool>& interrupted)
-        : runTicks_(clock_, interrupted), wire_(makeSystemSerialPort(clock_, folder)) {
-        if (request.trace) {
-            trace_ = std::make_unique<TracePort>(
-                *wire_, clock_, [&screen](std::string_view line) { screen.traceLine(line); });
-            // A burst is printed once it has ended; whatever the run prints meanwhile comes
-            // after it.
-            screen.holdBack(trace_.get(), [this] { trace_->flush(); });
-        }
-        port_ = std::make_unique<InterruptiblePort>(
-            trace_ ? static_cast<SerialPort&>(*trace_) : *wire_, runTicks_, interrupted);
-    }
-
-    SerialPort& port() { return *port_; }
-
-  private:
-    SystemTick clock_;
-    InterruptibleTick runTicks_;
-    std::unique_ptr<SerialPort> wire_;
-    std::unique_ptr<TracePort> trace_;
-    std::unique_ptr<InterruptiblePort> port_;
-};
-
-// One command's run, from its checks to its last line, with its journal line.
-class ConsoleRun {
-  public:
-    ConsoleRun(const ConsoleRequest& request, const std::string& folder,
-               const ConsoleStreams& streams, const std::atomic<bool>& interrupted)
-        : request_(request),
-          folder_(folder),
-          streams_(streams),
-          interrupted_(interrupted),
-          screen_(streams.out, streams.err, streams.outputIsTerminal, request.quiet),
-          name_(std::string("kl720 ").append(commandName(request.command)).append(": ")),
-          boxes_(screen_, std::string(applicationTitle(request.command)),
-                 questionAnswers(request, streams), streams.in, interrupted),
-          // The files are checked before anything reads them whole: the journal's digest of a
-          // file the checks refuse could take without end.
-          inputProblem_(firstInputProblem(request)),
-          journal_(request.journal, journalIdentity(request, folder), boxes_,
-                   !inputProblem_.has_value()) {
-        if (request.command == ConsoleCommand::Flash) {
-            journal_.noteSectors(sectorListText(selectionFor(request).selected));
-        }
-    }
-
-    int run() {
-        if (inputProblem_) {
-            return refused(*inputProblem_);
-        }
-        if (interrupted_) {
-            journalled("interrompu");
-            return closingLine(screen_, name_, true, RunOutcome::Unfinished, duration());
-        }
-        if (imageReplacementRefusedAhead()) {
-            journal_.boxes().question("Voulez-vous le remplacer?",
-                                      "Fichier de sauvegarde déjà existant!", QuestionIcon::None);
-            journalled();
-            return endedBeforeTheLine("abandonné sur réponse non");
-        }
-        return runOnTheLine();
-    }
-
-  private:
-    std::string duration() const { return durationText(started_); }
-
-    // Whatever the end, the journal has its line; one it cannot take is one more line here.
-    void journalled(std::optional<std::string> result = std::nullopt) {
-        if (const auto problem = journal_.finish(std::move(result))) {
-            screen_.report("kl720: " + *problem);
-        }
-    }
-
-    int endedBeforeTheLine(std::string_view how) {
-        screen_.lastLine(name_ + std::string(how) + ", rien n'a été envoyé (" + duration() + ")");
-        return kExitFailure;
-    }
-
-    int refused(const std::string& problem) {
-        screen_.report(name_ + problem);
-        journalled(problem);
-        return endedBeforeTheLine("refusé");
-    }
-
-    // The answer a backup would get to "Voulez-vous le remplacer?" is known before the first byte
-    // when nobody can answer and --force was not given: the run would only leave the instrument
-    // in its monitor.
-    bool imageReplacementRefusedAhead() const {
-        return request_.command == ConsoleCommand::Backup && !request_.force &&
-               !streams_.inputIsTerminal && fileExists(request_.file);
-    }
-
-    int runOnTheLine() {
-        ConsoleLine line(request_, folder_, screen_, interrupted_);
-        SerialPort& port = line.port();
-        const PortOpening opening = openNamedPort(port, request_.port);
-        if (!opening.held) {
-            return refused(portFailureLine(request_.port, opening));
-        }
-        configureLine(port, request_.speed);
-        screen_.line(headerLine(request_, port));
-
-        if (!interrupted_) {
-            if (request_.command == ConsoleCommand::Flash) {
-                runFlash(request_, port, screen_, journal_.boxes());
-            } else {
-                journal_.noteWrittenImage(runTransfer(request_, port, screen_, journal_.boxes()));
-            }
-        }
-        port.close();
-        const RunOutcome outcome = boxes_.outcome();
-        // An interruption after the run's last step has changed nothing: the run's outcome
-        // stands.
-        const bool stopped = interrupted_ && outcome != RunOutcome::Completed;
-        journalled(stopped ? std::optional<std::string>("interrompu") : std::nullopt);
-        return closingLine(screen_, name_, stopped, outcome, duration());
-    }
-
-    const ConsoleRequest& request_;
-    const std::string& folder_;
-    const ConsoleStreams& streams_;
-    const std::atomic<bool>& interrupted_;
-    const Clock::time_point started_ = Clock::now();
-    Screen screen_;
-    const std::string name_;
-    TerminalBoxes boxes_;
-    const std::optional<std::string> inputProblem_;
-    JournalledRun journal_;
-};
 
 }  // namespace
 
@@ -336,7 +49,9 @@ int runConsoleProgram(const std::vector<std::string>& arguments, const ConsoleSt
             case ConsoleCommand::Ports:
                 return runPortsCommand(outcome.request, folder, streams);
             default:
-                return ConsoleRun(outcome.request, folder, streams, interrupted).run();
+                return outcome.request.ports.size() > 1
+                           ? runBatch(outcome.request, folder, streams, interrupted)
+                           : runOnePort(outcome.request, folder, streams, interrupted);
         }
     } catch (const StandardError& failure) {
         streams.err << "kl720: " << failure.text() << '\n' << std::flush;

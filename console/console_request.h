@@ -20,6 +20,9 @@ struct ConsoleRequest {
     std::string secondFile;  // compare: the second image
     std::string port;        // "COMn" by the windows' numbering, or a device path; ports: the
                              // one port to examine, empty for all
+    // A run on the line: every port it goes to, the first being `port`; several make a batch,
+    // one instrument on each.
+    std::vector<std::string> ports;
     int speed = 0;
     std::string monitor;
     std::string journal;  // the run journal the run's line goes to

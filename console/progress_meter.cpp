@@ -36,38 +36,34 @@ void ProgressMeter::show(int percent, std::uint32_t done, std::uint32_t total,
     if (nowMs > firstMs_ && done >= firstDone_) {
         rate = (done - firstDone_) * 1000ull / (nowMs - firstMs_);
     }
+    const ProgressReading reading{label_, percent, done, total, rate};
     if (screen_.terminal()) {
-        screen_.redrawBar(progressBarText(label_, percent, done, total, rate));
-        if (percent == 100) {
-            screen_.endBar();
-        }
+        screen_.progressBar(reading);
         return;
     }
     const int quarter = percent / 25;
     if (quarter > lastQuarter_) {
         lastQuarter_ = quarter;
-        screen_.line(progressLineText(label_, percent, done, total, rate));
+        screen_.line(progressLineText(reading));
     }
 }
 
-std::string progressBarText(std::string_view label, int percent, std::uint32_t done,
-                            std::uint32_t total, std::optional<std::uint64_t> bytesPerSecond) {
-    const int filled = std::clamp(percent, 0, 100) * kBarWidth / 100;
-    std::string text(label);
+std::string progressBarText(const ProgressReading& reading) {
+    const int filled = std::clamp(reading.percent, 0, 100) * kBarWidth / 100;
+    std::string text(reading.label);
     text += " [";
     text.append(static_cast<std::size_t>(filled), '#');
     text.append(static_cast<std::size_t>(kBarWidth - filled), '.');
     text += "] ";
-    const std::string digits = std::to_string(percent);
+    const std::string digits = std::to_string(reading.percent);
     text.append(3 - std::min<std::size_t>(3, digits.size()), ' ');
-    text += digits + " %  " + amounts(done, total, bytesPerSecond, "  ");
+    text += digits + " %  " + amounts(reading.done, reading.total, reading.bytesPerSecond, "  ");
     return text;
 }
 
-std::string progressLineText(std::string_view label, int percent, std::uint32_t done,
-                             std::uint32_t total, std::optional<std::uint64_t> bytesPerSecond) {
-    return std::string(label) + ": " + std::to_string(percent) + " % (" +
-           amounts(done, total, bytesPerSecond, ", ") + ")";
+std::string progressLineText(const ProgressReading& reading) {
+    return std::string(reading.label) + ": " + std::to_string(reading.percent) + " % (" +
+           amounts(reading.done, reading.total, reading.bytesPerSecond, ", ") + ")";
 }
 
 }  // namespace kl720

@@ -30,10 +30,8 @@ class ProgressMeter {
 
 // "Moniteur [#####.........]  45 %  2048/4551 octets  11520 o/s"; the rate is left out when
 // none is known yet.
-std::string progressBarText(std::string_view label, int percent, std::uint32_t done,
-                            std::uint32_t total, std::optional<std::uint64_t> bytesPerSecond);
+std::string progressBarText(const ProgressReading& reading);
 // "Moniteur: 50 % (2276/4551 octets, 11520 o/s)".
-std::string progressLineText(std::string_view label, int percent, std::uint32_t done,
-                             std::uint32_t total, std::optional<std::uint64_t> bytesPerSecond);
+std::string progressLineText(const ProgressReading& reading);
 
 }  // namespace kl720

@@ -2,36 +2,25 @@
 
 namespace kl720 {
 
-namespace {
-
-// Clears from the cursor to the end of the line, after a carriage return.
-constexpr std::string_view kRedrawLine = "\r\x1b[K";
-
-}  // namespace
-
-Screen::Screen(std::ostream& out, std::ostream& err, bool terminal, bool quiet)
-    : out_(out), err_(err), terminal_(terminal), quiet_(quiet) {}
-
-Screen::~Screen() {
-    endBar();
-}
-
 void Screen::line(std::string_view text) {
     if (quiet_) {
         return;
     }
     giveOutHeldLines();
     endBar();
-    out_ << text << '\n' << std::flush;
+    putLine(Channel::Progress, text);
 }
 
-void Screen::redrawBar(std::string_view text) {
+void Screen::progressBar(const ProgressReading& reading) {
     if (!terminal_ || quiet_) {
         return;
     }
     giveOutHeldLines();
-    out_ << kRedrawLine << text << std::flush;
+    putBar(reading);
     barOpen_ = true;
+    if (reading.percent >= 100) {
+        endBar();
+    }
 }
 
 void Screen::holdBack(const void* holder, std::function<void()> giveOut) {
@@ -54,7 +43,7 @@ void Screen::giveOutHeldLines() {
 
 void Screen::endBar() {
     if (barOpen_) {
-        out_ << '\n' << std::flush;
+        putBarEnd();
         barOpen_ = false;
     }
 }
@@ -62,25 +51,25 @@ void Screen::endBar() {
 void Screen::report(std::string_view text) {
     giveOutHeldLines();
     endBar();
-    err_ << text << '\n' << std::flush;
+    putLine(Channel::Reports, text);
 }
 
 void Screen::prompt(std::string_view text) {
     giveOutHeldLines();
     endBar();
-    out_ << text << std::flush;
+    putPrompt(text);
 }
 
 void Screen::traceLine(std::string_view text) {
     giveOutHeldLines();
     endBar();
-    err_ << text << '\n' << std::flush;
+    putLine(Channel::Reports, text);
 }
 
 void Screen::lastLine(std::string_view text) {
     giveOutHeldLines();
     endBar();
-    out_ << text << '\n' << std::flush;
+    putLine(Channel::Progress, text);
 }
 
 }  // namespace kl720

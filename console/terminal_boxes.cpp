@@ -50,7 +50,7 @@ void TerminalBoxes::beep() {
 }
 
 void TerminalBoxes::failure(std::string_view text, std::string_view caption) {
-    failed_ = true;
+    noteFailure(reportLine(caption, text));
     reportUnlessInterrupted(reportLine(caption, text));
     if (text == kSilentLoader) {
         reportUnlessInterrupted(std::string(kSilentLoaderHint));
@@ -68,7 +68,7 @@ bool TerminalBoxes::question(std::string_view text, std::string_view caption, Qu
     }
     if (!answers_.operatorCanAnswer) {
         declined_ = true;
-        screen_.report(reportLine(caption, text) + " non: pas de terminal pour répondre (" +
+        screen_.report(reportLine(caption, text) + " non: " + answers_.whyNobodyAnswers + " (" +
                        answers_.yesOption + " répond oui)");
         return false;
     }
@@ -92,7 +92,7 @@ void TerminalBoxes::plainNotice(std::string_view text, std::string_view caption)
 }
 
 void TerminalBoxes::standardError(std::string_view text) {
-    failed_ = true;
+    noteFailure(reportLine(applicationTitle_, text));
     reportUnlessInterrupted(reportLine(applicationTitle_, text));
 }
 
@@ -104,6 +104,13 @@ RunOutcome TerminalBoxes::outcome() const {
         return RunOutcome::Declined;
     }
     return completed_ ? RunOutcome::Completed : RunOutcome::Unfinished;
+}
+
+void TerminalBoxes::noteFailure(const std::string& line) {
+    failed_ = true;
+    if (failureText_.empty()) {
+        failureText_ = line;
+    }
 }
 
 void TerminalBoxes::reportUnlessInterrupted(const std::string& line) {

@@ -22,6 +22,8 @@ struct QuestionAnswers {
     bool yesGiven = false;           // the option that answers yes was given
     std::string yesOption;           // its name, for the refusal's text: "--yes" or "--force"
     bool operatorCanAnswer = false;  // standard input is a terminal
+    // Why the answer is no when nobody can answer.
+    std::string whyNobodyAnswers = "pas de terminal pour répondre";
 };
 
 // The message boxes on a console. A failure report is printed verbatim with its caption, a
@@ -41,9 +43,12 @@ class TerminalBoxes : public MessageBoxes {
     void standardError(std::string_view text) override;
 
     RunOutcome outcome() const;
+    // The first failure reported, as printed; empty when there was none.
+    const std::string& failureText() const { return failureText_; }
 
   private:
     void reportUnlessInterrupted(const std::string& line);
+    void noteFailure(const std::string& line);
 
     Screen& screen_;
     std::string applicationTitle_;
@@ -53,6 +58,7 @@ class TerminalBoxes : public MessageBoxes {
     bool completed_ = false;
     bool failed_ = false;
     bool declined_ = false;
+    std::string failureText_;
 };
 
 // True for the answers that mean yes: "o" and "oui", in either case, blanks around them allowed.

@@ -1,0 +1,113 @@
+#include "console/batch_ports.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "console/port_choice.h"
+#include "console/same_file.h"
+#include "link/serial_port.h"
+#include "link/tick.h"
+
+namespace kl720 {
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The device a port's name opens, as the run opens it.
+std::string deviceNamed(const SerialPort& port, const std::string& name) {
+    const std::optional<int> number = comPortNumber(name);
+    return number ? port.deviceForPort(*number) : name;
+}
+
+// Two ports that lead one instrument's bytes into another's, or one image over another.
+std::optional<std::string> clashingPorts(const std::vector<std::string>& ports,
+                                         const std::string& folder) {
+    SystemTick clock;
+    const std::unique_ptr<SerialPort> mapping = makeSystemSerialPort(clock, folder);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const std::string pair = "--port " + ports[j] + " et --port " + ports[i];
+            const std::string first = deviceNamed(*mapping, ports[j]);
+            const std::string second = deviceNamed(*mapping, ports[i]);
+            if (first == second || sameFile(first, second)) {
+                return pair + ": un seul et même port";
+            }
+            if (sameIgnoringCase(portShortName(ports[j]), portShortName(ports[i]))) {
+                return pair + ": même nom " + portShortName(ports[i]) +
+                       " pour les lignes et les images";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool takesImage(ConsoleCommand command) {
+    return command != ConsoleCommand::Flash;
+}
+
+}  // namespace
+
+std::string portShortName(const std::string& port) {
+    if (const std::optional<int> number = comPortNumber(port)) {
+        return "COM" + std::to_string(*number);
+    }
+    const std::size_t slash = port.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? port : port.substr(slash + 1);
+    return name.empty() ? port : name;
+}
+
+std::string withPortName(const std::string& file, const std::string& shortName) {
+    std::string named;
+    std::size_t from = 0;
+    for (std::size_t at = file.find(kPortPlaceholder); at != std::string::npos;
+         at = file.find(kPortPlaceholder, from)) {
+        named.append(file, from, at - from).append(shortName);
+        from = at + kPortPlaceholder.size();
+    }
+    return named.append(file, from);
+}
+
+std::optional<std::string> batchProblem(const ConsoleRequest& request, const std::string& folder) {
+    const std::vector<std::string>& ports = request.ports;
+    if (ports.size() <= 1) {
+        return std::nullopt;
+    }
+    if (ports.size() > kMostBatchPorts) {
+        return "--port: " + std::to_string(ports.size()) + " ports, " +
+               std::to_string(kMostBatchPorts) + " au plus";
+    }
+    if (auto clash = clashingPorts(ports, folder)) {
+        return clash;
+    }
+    if (takesImage(request.command) && request.file.find(kPortPlaceholder) == std::string::npos) {
+        return request.file + ": avec plusieurs ports, le nom de l'image doit contenir {port}";
+    }
+    for (const ConsoleRequest& instrument : instrumentRequests(request)) {
+        if (takesImage(request.command) && sameFile(request.journal, instrument.file)) {
+            return "--journal " + request.journal + ": c'est aussi l'image " + instrument.file;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<ConsoleRequest> instrumentRequests(const ConsoleRequest& batch) {
+    std::vector<ConsoleRequest> requests;
+    for (const std::string& port : batch.ports) {
+        ConsoleRequest request = batch;
+        request.port = port;
+        request.ports = {port};
+        if (takesImage(batch.command)) {
+            request.file = withPortName(batch.file, portShortName(port));
+        }
+        requests.push_back(std::move(request));
+    }
+    return requests;
+}
+
+}  // namespace kl720
