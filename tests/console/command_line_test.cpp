@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "kl720 flash: option --speed donnée plusieurs fois (une seule valeur)"},
         UsageCase{"SamePortGivenTwice",
                   {"flash", "--port", "COM2", "--port", "COM2", "a.h86"},
-                  "kl720 flash: option --port donnée plusieurs fois (une seule valeur)"},
+                  "kl720 flash: --port COM2 et --port COM2: un seul et même port"},
         UsageCase{"MonitorGivenTwice",
                   {"restore", "--monitor", "a", "--monitor", "b", "r.sav"},
                   "kl720 restore: option --monitor donnée plusieurs fois (une seule valeur)"},

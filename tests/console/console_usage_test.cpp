@@ -185,11 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"flash", "--sector", "12", "a.h86"},
                   1,
                   "kl720 flash: moniteur {folder}/bootstra.h86: Fichier introuvable.\n"},
-        UsageCase{"PortGivenTwice",
+        UsageCase{"SeveralPortsAndOneImage",
                   {},
                   {"backup", "--port", "COM1", "--port=COM2", "a.sav"},
                   2,
-                  "kl720 backup: option --port donnée plusieurs fois (une seule valeur)\n"},
+                  "kl720 backup: a.sav: avec plusieurs ports, le nom de l'image doit contenir "
+                  "{port}\n"},
         // After "--" a name that starts with "-" is a file; the run then stops at the monitor.
         UsageCase{"FileNamedLikeAnOptionAfterTheEndOfOptions",
                   {},

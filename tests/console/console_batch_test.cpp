@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "backuptool/image_file_writer.h"
+#include "system/settings_files.h"
+#include "tests/console/console_bench.h"
+#include "tests/support/journal_lines.h"
+
+// Several instruments at once: kl720 with one --port per simulated KL720, each instrument its own
+// flash image and data, the program run as a script runs it (plain output on pipes).
+
+namespace kl720::test {
+namespace {
+
+using Content = std::map<std::uint32_t, std::uint8_t>;
+
+constexpr int kBench = 4;
+
+std::string portName(int n) {
+    return "COM" + std::to_string(n);
+}
+
+// A short application in three sectors, the last one past sector 11's long erase.
+Content shortApplication() {
+    Content content;
+    for (const std::uint32_t start : {0x00200u, 0x80000u, 0xF0100u}) {
+        for (std::uint32_t i = 0; i < 48; ++i) {
+            content[start + i] = static_cast<std::uint8_t>((start >> 16) + i * 7);
+        }
+    }
+    return content;
+}
+
+// "Fabrication" erases every sector, then writes the application.
+Bytes flashAfterFabrication(const Content& content) {
+    Bytes flash(kFlashBytes, 0xFF);
+    for (const auto& [address, byte] : content) {
+        flash[address] = byte;
+    }
+    return flash;
+}
+
+Bytes untouchedFlash() {
+    Bytes flash(kFlashBytes);
+    for (std::uint32_t address = 0; address < kFlashBytes; ++address) {
+        flash[address] = untouchedByte(address);
+    }
+    return flash;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The port a plain output line belongs to: "COM2: ..." or the table's "COM2   4.9 s  réussi".
+std::optional<int> lineOwner(const std::string& line) {
+    for (int n = 1; n <= kBench; ++n) {
+        if (line.starts_with(portName(n) + ":") || line.starts_with(portName(n) + " ")) {
+            return n;
+        }
+    }
+    return std::nullopt;
+}
+
+// Every line of plain output is whole and belongs to one instrument, but for the batch's first and
+// last lines, which name the command.
+void expectUnmixedLines(const std::string& out, const std::string& command) {
+    for (const std::string& line : linesOf(out)) {
+        const std::optional<int> owner = lineOwner(line);
+        if (!owner) {
+            EXPECT_TRUE(line.starts_with("kl720 " + command + ": "))
+                << "a line of no port: " << line;
+            continue;
+        }
+        for (int other = 1; other <= kBench; ++other) {
+            if (other != *owner) {
+                EXPECT_EQ(line.find(portName(other)), std::string::npos)
+                    << "the line of " << portName(*owner) << " holds " << portName(other) << ": "
+                    << line;
+            }
+        }
+    }
+}
+
+// The table's row of instrument n.
+std::string tableRow(const std::string& out, int n) {
+    for (const std::string& line : linesOf(out)) {
+        if (line.starts_with(portName(n) + " ")) {
+            return line;
+        }
+    }
+    return "";
+}
+
+// Four KL720s on COM1 to COM4, each with its own flash image and data, at 115200 bit/s.
+class ConsoleBatch : public ConsoleBench {
+  public:
+    ConsoleBatch() {
+        for (int n = 1; n <= kBench; ++n) {
+            writeBytes(flashOf(n), untouchedFlash());
+            writeBytes(dataOf(n), otherData(static_cast<unsigned>(n)));
+            configs[n].flashImagePath = flashOf(n);
+            configs[n].dataPath = dataOf(n);
+            configs[n].eraseMs = 2;
+            configs[n].eraseMsSector11 = 5;
+        }
+    }
+
+    void startBench() {
+        for (int n = 1; n <= kBench; ++n) {
+            bench[n] = std::make_unique<sim::Instrument>(configs[n]);
+            bench[n]->linkAsPort(folder.path(), n);
+            bench[n]->start();
+        }
+    }
+
+    // The instruments stopped: their files are whole.
+    void stopBench() {
+        for (int n = 1; n <= kBench; ++n) {
+            bench[n]->stop();
+        }
+    }
+
+    std::vector<std::string> withEveryPort(std::vector<std::string> arguments) {
+        for (int n = 1; n <= kBench; ++n) {
+            arguments.insert(arguments.begin() + 1, {"--port", portName(kBench + 1 - n)});
+        }
+        return arguments;
+    }
+
+    std::string flashOf(int n) const { return folder.file("flash" + std::to_string(n) + ".bin"); }
+    std::string dataOf(int n) const { return folder.file("data" + std::to_string(n) + ".bin"); }
+    std::string imageFile(int n) const { return folder.file("KL720_" + portName(n) + ".sav"); }
+
+    std::array<sim::InstrumentConfig, kBench + 1> configs;
+    std::array<std::unique_ptr<sim::Instrument>, kBench + 1> bench;
+};
+
+TEST_F(ConsoleBatch, FlashesFourInstrumentsAtOnceByteForByte) {
+    const Content content = shortApplication();
+    sim::writeHexFile(folder.file("short.h86"), content);
+    startBench();
+
+    const ConsoleResult result =
+        run(withEveryPort({"flash", "--type", "fabrication", "short.h86"}));
+    stopBench();
+
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(lastLine(result.out).rfind("kl720 flash: 4 instruments sur 4 réussis en ", 0), 0u)
+        << result.out;
+    expectUnmixedLines(result.out, "flash");
+    const Bytes expected = flashAfterFabrication(content);
+    for (int n = 1; n <= kBench; ++n) {
+        EXPECT_TRUE(readBytes(flashOf(n)) == expected) << portName(n);
+        EXPECT_NE(tableRow(result.out, n).find(" s  réussi"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(portName(n) + ": kl720 flash: réussi en "), std::string::npos);
+    }
+    const auto rows = journalRows(folder.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    std::set<std::string> ports;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.at(kJournalResult), "ok");
+        ports.insert(row.at(kJournalPort));
+    }
+    EXPECT_EQ(ports, (std::set<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+}
+
+TEST_F(ConsoleBatch, BacksUpEachInstrumentToTheImageNamedAfterItsPort) {
+    startBench();
+
+    const ConsoleResult result = run(withEveryPort({"backup", "KL720_{port}.sav"}));
+
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    expectUnmixedLines(result.out, "backup");
+    for (int n = 1; n <= kBench; ++n) {
+        EXPECT_TRUE(readBytes(imageFile(n)) == imageOf(otherData(static_cast<unsigned>(n))))
+            << portName(n);
+    }
+}
+
+TEST_F(ConsoleBatch, AnInstrumentSilentAtAnEraseFailsAloneWithItsOwnText) {
+    configs[3].faults = {{sim::Step::EraseAnswer, 11, sim::FaultKind::Silent}};
+    const Content content = shortApplication();
+    sim::writeHexFile(folder.file("short.h86"), content);
+    startBench();
+
+    const ConsoleResult result =
+        run(withEveryPort({"flash", "--type", "fabrication", "short.h86"}));
+    stopBench();
+
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    const std::string failure =
+        "Défaut de communication: Fin d\"effacement bloc 11: Réponse non recue ou incorrecte";
+    EXPECT_EQ(result.err, "COM3: " + failure + "\n");
+    EXPECT_TRUE(tableRow(result.out, 3).ends_with(" s  " + failure)) << result.out;
+    EXPECT_EQ(lastLine(result.out).rfind("kl720 flash: 3 instruments sur 4 réussis en ", 0), 0u);
+    expectUnmixedLines(result.out, "flash");
+    for (const int n : {1, 2, 4}) {
+        EXPECT_TRUE(readBytes(flashOf(n)) == flashAfterFabrication(content)) << portName(n);
+    }
+}
+
+TEST_F(ConsoleBatch, AProtectedInstrumentWithoutYesAloneEndsWithNo) {
+    configs[2].protectedSectors[5] = true;
+    const Content content = shortApplication();
+    sim::writeHexFile(folder.file("short.h86"), content);
+    startBench();
+
+    const ConsoleResult result =
+        run(withEveryPort({"flash", "--type", "fabrication", "short.h86"}));
+    stopBench();
+
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("COM2: "), std::string::npos);
+    EXPECT_NE(result.err.find(" non: plusieurs instruments à la fois (--yes répond oui)"),
+              std::string::npos)
+        << result.err;
+    for (int n = 1; n <= kBench; ++n) {
+        const bool declined = n == 2;
+        EXPECT_EQ(tableRow(result.out, n).ends_with(" s  abandonné sur réponse non"), declined)
+            << result.out;
+        EXPECT_EQ(tableRow(result.out, n).ends_with(" s  réussi"), !declined) << result.out;
+        EXPECT_TRUE(readBytes(flashOf(n)) ==
+                    (declined ? untouchedFlash() : flashAfterFabrication(content)))
+            << portName(n);
+    }
+}
+
+TEST_F(ConsoleBatch, InterruptedKeepsEveryEarlierImageAndLeavesNothingBehind) {
+    for (int n = 1; n <= kBench; ++n) {
+        writeBytes(imageFile(n), imageOf(otherData(static_cast<unsigned>(20 + n))));
+    }
+    startBench();
+    // At 9600 bit/s a backup takes ten seconds: the signal comes well inside it.
+    ConsoleChild child(folder.path(),
+                       withEveryPort({"backup", "--force", "--speed", "9600", "KL720_{port}.sav"}));
+    child.type("");
+    for (int n = 1; n <= kBench; ++n) {
+        ASSERT_TRUE(child.waitForOutput(portName(n) + ":  Sauvegarde en cours \n", 20000));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    child.signal(SIGINT);
+    const ConsoleResult result = child.finish(5000);
+
+    EXPECT_EQ(result.status, 130) << result.out << result.err;
+    EXPECT_EQ(
+        lastLine(result.out).rfind("kl720 backup: interrompu, 0 instrument sur 4 réussi en ", 0),
+        0u)
+        << result.out;
+    expectUnmixedLines(result.out, "backup");
+    for (int n = 1; n <= kBench; ++n) {
+        EXPECT_TRUE(readBytes(imageFile(n)) == imageOf(otherData(static_cast<unsigned>(20 + n))))
+            << portName(n);
+        EXPECT_TRUE(ImageFileWriter::pendingFilesBeside(imageFile(n)).empty()) << portName(n);
+        EXPECT_TRUE(tableRow(result.out, n).ends_with(" s  interrompu")) << result.out;
+    }
+    const auto rows = journalRows(folder.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.at(kJournalResult), "interrompu");
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* error;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConsoleBatchUsage : public ConsoleBatch, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ConsoleBatchUsage, IsRefusedBeforeAnyByteIsSent) {
+    const UsageCase& c = GetParam();
+    sim::writeHexFile(folder.file("short.h86"), shortApplication());
+    writeBytes(folder.file("KL720.sav"), imageOf(otherData(3)));
+    startBench();
+
+    const ConsoleResult result = run(c.arguments);
+
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    EXPECT_EQ(result.err, std::string(c.error) + "\n");
+    EXPECT_EQ(result.out, "");
+    for (int n = 1; n <= kBench; ++n) {
+        // Still waiting for the zero byte that starts every run.
+        EXPECT_EQ(bench[n]->phase(), sim::Instrument::Phase::RomLoader) << portName(n);
+    }
+    EXPECT_FALSE(fileExists(folder.file("Journal_KL720.csv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleBatchUsage,
+    testing::Values(
+        UsageCase{"ImageWithoutItsPort",
+                  {"backup", "--port", "COM1", "--port", "COM2", "KL720.sav"},
+                  "kl720 backup: KL720.sav: avec plusieurs ports, le nom de l'image doit contenir "
+                  "{port}"},
+        UsageCase{"RestoreWithoutItsPort",
+                  {"restore", "--port", "COM1", "--port", "COM2", "KL720.sav"},
+                  "kl720 restore: KL720.sav: avec plusieurs ports, le nom de l'image doit "
+                  "contenir {port}"},
+        UsageCase{"APortGivenTwice",
+                  {"flash", "--port", "COM1", "--port", "COM2", "--port", "com1", "short.h86"},
+                  "kl720 flash: --port COM1 et --port com1: un seul et même port"},
+        UsageCase{"TwoNamesForOneDevice",
+                  {"flash", "--port", "COM2", "--port", "./COM2", "short.h86"},
+                  "kl720 flash: --port COM2 et --port ./COM2: un seul et même port"},
+        UsageCase{"SeventeenPorts",
+                  {"flash", "--port", "COM1",  "--port",   "COM2",  "--port", "COM3",  "--port",
+                   "COM4",  "--port", "COM5",  "--port",   "COM6",  "--port", "COM7",  "--port",
+                   "COM8",  "--port", "COM9",  "--port",   "COM10", "--port", "COM11", "--port",
+                   "COM12", "--port", "COM13", "--port",   "COM14", "--port", "COM15", "--port",
+                   "COM16", "--port", "COM17", "short.h86"},
+                  "kl720 flash: --port: 17 ports, 16 au plus"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kl720::test
