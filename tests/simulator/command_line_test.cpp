@@ -30,31 +30,34 @@ TEST(CommandLine, ReadsEveryOption) {
                                                        "--exit-after",  "30"});
     EXPECT_EQ(options.folder, "/tmp/w");
     EXPECT_EQ(options.portNumber, 2);
-    EXPECT_EQ(options.config.tracePath, "t.txt");
-    EXPECT_EQ(options.config.identificationByte, 0xC5);
+    ASSERT_EQ(options.instruments.size(), 1u);
+    const InstrumentConfig& config = options.instruments[0];
+    EXPECT_EQ(config.tracePath, "t.txt");
+    EXPECT_EQ(config.identificationByte, 0xC5);
     std::array<bool, 19> protectedSectors{};
     protectedSectors[1] = protectedSectors[9] = protectedSectors[10] = protectedSectors[11] = true;
-    EXPECT_EQ(options.config.protectedSectors, protectedSectors);
-    EXPECT_EQ(options.config.eraseMs, 7u);
-    EXPECT_EQ(options.config.eraseMsSector11, 70u);
-    EXPECT_FALSE(options.config.paceAtLineRate);
-    EXPECT_TRUE(options.config.autoPowerCycle);
-    ASSERT_EQ(options.config.faults.size(), 2u);
-    EXPECT_EQ(options.config.faults[0].step, Step::EraseAnswer);
-    EXPECT_EQ(options.config.faults[1].kind, FaultKind::Silent);
+    EXPECT_EQ(config.protectedSectors, protectedSectors);
+    EXPECT_EQ(config.eraseMs, 7u);
+    EXPECT_EQ(config.eraseMsSector11, 70u);
+    EXPECT_FALSE(config.paceAtLineRate);
+    EXPECT_TRUE(config.autoPowerCycle);
+    ASSERT_EQ(config.faults.size(), 2u);
+    EXPECT_EQ(config.faults[0].step, Step::EraseAnswer);
+    EXPECT_EQ(config.faults[1].kind, FaultKind::Silent);
     EXPECT_EQ(options.exitAfterSeconds, 30u);
     // The files live in the folder unless named.
-    EXPECT_EQ(options.config.flashImagePath, "/tmp/w/KL720_flash.bin");
-    EXPECT_EQ(options.config.dataPath, "/tmp/w/KL720_data.bin");
+    EXPECT_EQ(config.flashImagePath, "/tmp/w/KL720_flash.bin");
+    EXPECT_EQ(config.dataPath, "/tmp/w/KL720_data.bin");
 }
 
 TEST(CommandLine, TakesAnAdapterLatencyAndGuardsThePausesUnlessTold) {
-    const SimulatorOptions byDefault = parseCommandLine({});
-    EXPECT_TRUE(byDefault.config.guardPauses);
-    EXPECT_EQ(byDefault.config.adapterLatencyMs, 0u);
-    const SimulatorOptions told = parseCommandLine({"--adapter-latency", "16", "--no-pause-guard"});
-    EXPECT_EQ(told.config.adapterLatencyMs, 16u);
-    EXPECT_FALSE(told.config.guardPauses);
+    const InstrumentConfig byDefault = parseCommandLine({}).instruments.at(0);
+    EXPECT_TRUE(byDefault.guardPauses);
+    EXPECT_EQ(byDefault.adapterLatencyMs, 0u);
+    const InstrumentConfig told =
+        parseCommandLine({"--adapter-latency", "16", "--no-pause-guard"}).instruments.at(0);
+    EXPECT_EQ(told.adapterLatencyMs, 16u);
+    EXPECT_FALSE(told.guardPauses);
     for (const char* wrong : {"-16", "16ms", "1001", "99999999999999999999", ""}) {
         EXPECT_THROW(parseCommandLine({"--adapter-latency", wrong}), std::invalid_argument)
             << wrong;
