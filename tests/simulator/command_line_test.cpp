@@ -74,6 +74,140 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
     }
 }
 
+std::array<bool, 19> sectorsProtected(std::initializer_list<int> sectors) {
+    std::array<bool, 19> list{};
+    for (const int sector : sectors) {
+        list[static_cast<std::size_t>(sector)] = true;
+    }
+    return list;
+}
+
+// Each instrument of a bench has files of its own, named after its port, and the options for all.
+TEST(CommandLine, GivesEachInstrumentOfABenchItsOwnFiles) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> flash, data, trace;  // for COM3, COM4 and COM5
+    };
+    const std::vector<Case> cases = {
+        {{},
+         {"/w/KL720_flash_COM3.bin", "/w/KL720_flash_COM4.bin", "/w/KL720_flash_COM5.bin"},
+         {"/w/KL720_data_COM3.bin", "/w/KL720_data_COM4.bin", "/w/KL720_data_COM5.bin"},
+         {"", "", ""}},
+        {{"--flash", "img/{port}.bin", "--data", "{port}/d_{port}", "--trace", "/t/{port}.txt"},
+         {"img/COM3.bin", "img/COM4.bin", "img/COM5.bin"},
+         {"COM3/d_COM3", "COM4/d_COM4", "COM5/d_COM5"},
+         {"/t/COM3.txt", "/t/COM4.txt", "/t/COM5.txt"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--folder",          "/w", "--port",  "3",
+                                              "--instruments",     "3",  "--ident", "C5",
+                                              "--auto-power-cycle"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const SimulatorOptions options = parseCommandLine(arguments);
+        EXPECT_EQ(options.portNumber, 3);
+        ASSERT_EQ(options.instruments.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const InstrumentConfig& config = options.instruments[i];
+            EXPECT_EQ(config.flashImagePath, c.flash[i]);
+            EXPECT_EQ(config.dataPath, c.data[i]);
+            EXPECT_EQ(config.tracePath, c.trace[i]);
+            EXPECT_EQ(config.identificationByte, 0xC5) << i;
+            EXPECT_TRUE(config.autoPowerCycle) << i;
+        }
+    }
+    // The last link a bench may take is COM99, and it may take it.
+    EXPECT_EQ(parseCommandLine({"--port", "84", "--instruments", "16"}).instruments.size(), 16u);
+}
+
+// After --for N the options about how an instrument answers go to COMN alone, on top of those for
+// all: faults are added, the rest take the place of what was given for all.
+TEST(CommandLine, ScopesAnInstrumentsOptionsToOnePortAfterFor) {
+    const SimulatorOptions options = parseCommandLine({"--instruments",
+                                                       "4",
+                                                       "--auto-power-cycle",
+                                                       "--ident",
+                                                       "C5",
+                                                       "--fault",
+                                                       "UnprotectAnswer:Silent",
+                                                       "--for",
+                                                       "3",
+                                                       "--fault",
+                                                       "EraseAnswer:11:Silent",
+                                                       "--ident",
+                                                       "AA",
+                                                       "--for",
+                                                       "4",
+                                                       "--protect",
+                                                       "5",
+                                                       "--for",
+                                                       "3",
+                                                       "--erase-ms",
+                                                       "9"});
+    ASSERT_EQ(options.instruments.size(), 4u);
+    for (const InstrumentConfig& config : options.instruments) {
+        EXPECT_TRUE(config.autoPowerCycle);
+        ASSERT_FALSE(config.faults.empty());
+        EXPECT_EQ(config.faults[0].step, Step::UnprotectAnswer);
+    }
+    const InstrumentConfig& com1 = options.instruments[0];
+    const InstrumentConfig& com3 = options.instruments[2];
+    const InstrumentConfig& com4 = options.instruments[3];
+    EXPECT_EQ(options.instruments[1].identificationByte, 0xC5);
+    EXPECT_EQ(com1.faults.size(), 1u);
+    EXPECT_EQ(com1.eraseMs, 5u);
+    EXPECT_EQ(com1.protectedSectors, sectorsProtected({}));
+    EXPECT_EQ(com3.identificationByte, 0xAA);
+    EXPECT_EQ(com3.eraseMs, 9u) << "a second --for 3 goes on with the same instrument";
+    ASSERT_EQ(com3.faults.size(), 2u);
+    EXPECT_EQ(com3.faults[1].step, Step::EraseAnswer);
+    EXPECT_EQ(com3.faults[1].index, 11);
+    EXPECT_EQ(com4.identificationByte, 0xC5);
+    EXPECT_EQ(com4.protectedSectors, sectorsProtected({5}));
+    EXPECT_EQ(com4.faults.size(), 1u);
+    EXPECT_EQ(com4.eraseMs, 5u);
+}
+
+// Each refusal names what is wrong, so that the person at the command line can mend it.
+TEST(CommandLine, RefusesABenchThatCannotBe) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--instruments", "0"}, "--instruments takes 1 to 16"},
+        {{"--instruments", "17"}, "--instruments takes 1 to 16"},
+        {{"--instruments", "two"}, "--instruments does not take \"two\""},
+        {{"--port", "98", "--instruments", "3"}, "would link up to COM100"},
+        {{"--instruments", "2", "--flash", "f.bin"}, "--flash \"f.bin\" would be one file"},
+        {{"--instruments", "2", "--data", "d.bin"}, "--data \"d.bin\" would be one file"},
+        {{"--instruments", "2", "--trace", "t.txt"}, "--trace \"t.txt\" would be one file"},
+        {{"--instruments", "2", "--flash", "a{port}", "--data", "a{port}"},
+         "aCOM1 would be both the flash image of COM1 and the data file of COM1"},
+        {{"--instruments", "2", "--flash", "x/{port}/../f"},
+         "would be both the flash image of COM1 and the flash image of COM2"},
+        {{"--instruments", "3", "--for", "4"}, "--for 4 names no instrument of this run"},
+        {{"--port", "2", "--instruments", "3", "--for", "1"},
+         "--for 1 names no instrument of this run, which links COM2 to COM4"},
+        {{"--for", "2"}, "--for 2 names no instrument"},
+        {{"--for", "0"}, "--for 0 names no instrument"},
+        {{"--instruments", "2", "--for"}, "--for needs a value"},
+        {{"--instruments", "2", "--for", "2", "--folder", "x"},
+         "--folder is about the whole run: give it before the first --for"},
+        {{"--instruments", "2", "--for", "2", "--port", "3"}, "--port is about the whole run"},
+        {{"--instruments", "2", "--for", "2", "--instruments", "3"},
+         "--instruments is about the whole run"},
+        {{"--instruments", "2", "--for", "2", "--flash", "f{port}"},
+         "--flash is about the whole run"},
+        {{"--instruments", "2", "--for", "1", "--exit-after", "5"},
+         "--exit-after is about the whole run"},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        try {
+            parseCommandLine(arguments);
+            ADD_FAILURE() << "taken: " << ::testing::PrintToString(arguments);
+        } catch (const std::invalid_argument& refusal) {
+            EXPECT_NE(std::string(refusal.what()).find(expected), std::string::npos)
+                << refusal.what();
+        }
+    }
+}
+
 #ifdef KL720SIM_PATH
 int statusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
