@@ -271,51 +271,152 @@ TEST(SimulatorProgram, PrintsItsDeviceLinksItAndEndsWithTheViolations) {
     EXPECT_FALSE(entryExists(scratch.file("COM2"))) << "the link outlived the simulator";
 }
 
+// The simulator started as a shell starts it, its output on a pipe.
+struct RunningSimulator {
+    pid_t pid = 0;  // 0: it did not start
+    FILE* output = nullptr;
+};
+
+RunningSimulator spawnSimulator(std::vector<std::string> options) {
+    int output[2];
+    if (::pipe(output) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    std::string path = KL720SIM_PATH;
+    // Whatever this process ignores or blocks, the simulator gets the signals as a shell would
+    // give them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, ended;
+    sigemptyset(&none);
+    sigemptyset(&ended);
+    sigaddset(&ended, SIGINT);
+    sigaddset(&ended, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &ended);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> arguments = {path.data()};
+    for (std::string& option : options) {
+        arguments.push_back(option.data());
+    }
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned =
+        ::posix_spawn(&child, path.c_str(), &actions, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    if (spawned != 0) {
+        ::close(output[0]);
+        ADD_FAILURE() << "the simulator did not start";
+        return {};
+    }
+    return {child, ::fdopen(output[0], "r")};
+}
+
+// Reads the rest of the output into `rest` and returns the exit status.
+int waitForEnd(RunningSimulator& simulator, std::string& rest) {
+    for (int c = std::fgetc(simulator.output); c != EOF; c = std::fgetc(simulator.output)) {
+        rest.push_back(static_cast<char>(c));
+    }
+    std::fclose(simulator.output);
+    int status = 0;
+    if (::waitpid(simulator.pid, &status, 0) != simulator.pid) {
+        return -1;
+    }
+    return statusOf(status);
+}
+
+int endWith(RunningSimulator& simulator, int signal) {
+    ::kill(simulator.pid, signal);
+    std::string rest;
+    return waitForEnd(simulator, rest);
+}
+
 // Ended by a signal, the simulator removes its link too.
 TEST(SimulatorProgram, TakesItsLinkAlongWhenASignalEndsIt) {
     for (const int signal : {SIGINT, SIGTERM}) {
         ScratchFolder scratch;
-        int output[2];
-        ASSERT_EQ(::pipe(output), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        posix_spawn_file_actions_addclose(&actions, output[1]);
-        std::string path = KL720SIM_PATH, folderOption = "--folder", folder = scratch.path();
-        // Whatever this process ignores or blocks, the simulator gets the signals as a shell
-        // would give them.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, ended;
-        sigemptyset(&none);
-        sigemptyset(&ended);
-        sigaddset(&ended, SIGINT);
-        sigaddset(&ended, SIGTERM);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &ended);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        char* arguments[] = {path.data(), folderOption.data(), folder.data(), nullptr};
-        pid_t child = 0;
-        const int spawned =
-            ::posix_spawn(&child, path.c_str(), &actions, &attributes, arguments, environ);
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(output[1]);
-        ASSERT_EQ(spawned, 0);
-        FILE* program = ::fdopen(output[0], "r");
-        ASSERT_NE(program, nullptr);
-        const std::string devicePath = firstLineOf(program);
+        RunningSimulator simulator = spawnSimulator({"--folder", scratch.path()});
+        ASSERT_NE(simulator.pid, 0);
+        ASSERT_NE(simulator.output, nullptr);
+        const std::string devicePath = firstLineOf(simulator.output);
         EXPECT_EQ(std::filesystem::read_symlink(scratch.file("COM1")).string(), devicePath);
-        ::kill(child, signal);
-        while (std::fgetc(program) != EOF) {
-        }
-        std::fclose(program);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_EQ(statusOf(status), 0) << "signal " << signal;
+        EXPECT_EQ(endWith(simulator, signal), 0) << "signal " << signal;
         EXPECT_FALSE(entryExists(scratch.file("COM1"))) << "signal " << signal;
     }
+}
+
+// One simulator plays a bench: each instrument on its own device, linked as its own port, answering
+// the zero byte with its own identification byte.
+TEST(SimulatorProgram, PlaysABenchOfInstrumentsEachOnItsOwnPort) {
+    ScratchFolder scratch;
+    RunningSimulator simulator = spawnSimulator(
+        {"--folder", scratch.path(), "--instruments", "3", "--for", "2", "--ident", "AA"});
+    ASSERT_NE(simulator.pid, 0);
+    ASSERT_NE(simulator.output, nullptr);
+    std::vector<std::string> devicePaths;
+    for (int port = 1; port <= 3; ++port) {
+        devicePaths.push_back(firstLineOf(simulator.output));
+    }
+    const std::vector<std::uint8_t> identifications = {0xD5, 0xAA, 0xD5};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string link = scratch.file("COM" + std::to_string(i + 1));
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), devicePaths[i]);
+        EXPECT_TRUE(std::filesystem::exists(
+            scratch.file("KL720_flash_COM" + std::to_string(i + 1) + ".bin")));
+        // The line as the programs set it: 9600 bit/s, 8 data bits, no parity, two stop bits.
+        RawPcPort pc(link, 9600);
+        pc.write(0x00);
+        EXPECT_EQ(pc.read(1000), std::optional<std::uint8_t>(identifications[i])) << link;
+    }
+    EXPECT_NE(devicePaths[0], devicePaths[1]);
+    EXPECT_NE(devicePaths[1], devicePaths[2]);
+    EXPECT_NE(devicePaths[0], devicePaths[2]);
+    EXPECT_EQ(endWith(simulator, SIGTERM), 0);
+    for (const char* port : {"COM1", "COM2", "COM3"}) {
+        EXPECT_FALSE(entryExists(scratch.file(port))) << port << " outlived the simulator";
+    }
+}
+
+// On a bench, what one instrument saw is told with its port, and one violation anywhere makes the
+// exit status 1.
+TEST(SimulatorProgram, NamesThePortOfEachViolationOnABench) {
+    ScratchFolder scratch;
+    RunningSimulator simulator = spawnSimulator(
+        {"--folder", scratch.path(), "--port", "5", "--instruments", "2", "--exit-after", "1"});
+    ASSERT_NE(simulator.pid, 0);
+    ASSERT_NE(simulator.output, nullptr);
+    const std::string com5Device = firstLineOf(simulator.output);
+    const std::string com6Device = firstLineOf(simulator.output);
+    EXPECT_EQ(std::filesystem::read_symlink(scratch.file("COM6")).string(), com6Device);
+    {
+        RawPcPort pc(com6Device, 9600);
+        pc.write(0x42);  // not the zero byte
+        EXPECT_FALSE(pc.read(200).has_value());
+    }
+    std::string rest;
+    EXPECT_EQ(waitForEnd(simulator, rest), 1) << rest;
+    EXPECT_NE(rest.find("KL720 simulator on " + com5Device + ", linked as " + scratch.path() +
+                        "/COM5; flash image " + scratch.path() + "/KL720_flash_COM5.bin"),
+              std::string::npos)
+        << rest;
+    EXPECT_NE(
+        rest.find("\nCOM6: VIOLATION: ROM loader: received 42h while waiting for the zero byte"),
+        std::string::npos)
+        << rest;
+    EXPECT_NE(rest.find("Summary: 1 violation:\n  - COM6: ROM loader: received 42h"),
+              std::string::npos)
+        << rest;
+    EXPECT_EQ(rest.find("COM5: VIOLATION"), std::string::npos) << rest;
+    EXPECT_FALSE(entryExists(scratch.file("COM5")));
+    EXPECT_FALSE(entryExists(scratch.file("COM6")));
 }
 
 // A file of the link's name is no link of anybody's: the simulator leaves it and stops at once.
