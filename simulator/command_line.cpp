@@ -159,10 +159,7 @@ bool takeInstrumentOption(const std::string& option, ArgumentReader& arguments,
     return true;
 }
 
-}  // namespace
-
-namespace {
-
+// Every link of the bench within the ports --port takes, and every --for on one of them.
 void checkPorts(const SimulatorOptions& options, const Given& given) {
     if (options.portNumber < 1) {
         throw std::invalid_argument("--port takes 1 and above");
@@ -262,10 +259,10 @@ With --instruments N above 1 it plays a bench of N instruments, each on its own 
 linked as DIR/COMn, DIR/COM(n+1) and so on from the port n of --port. The first N lines printed
 are their device paths, in port order. Each has its own flash image and data file, by default
 DIR/KL720_flash_COMn.bin and DIR/KL720_data_COMn.bin; a name given to --flash, --data or --trace
-must hold {port}, which becomes each instrument's COMn. The lines about one instrument and its
-violations in the summary start with "COMn: ", SIGUSR1 cycles the power of all of them, and the
-exit status is 1 when any of them had a violation. The options from --ident to --fault apply to
-every instrument, unless given after --for.
+must hold {port}, which becomes each instrument's COMn. The lines about one instrument, and its
+violations in the summary, start with its port ("COM3: VIOLATION: ..."). SIGUSR1 cycles the power
+of all of them; the exit status is 1 when any of them had a violation. The options from --ident
+to --fault apply to every instrument, unless given after --for.
 
 Options:
   --folder DIR         where COMn is linked and the files live (default: the current folder)
