@@ -438,6 +438,28 @@ TEST(SimulatorProgram, RefusesToReplaceAFileNamedLikeItsPort) {
     EXPECT_EQ(readText(scratch.file("COM2")), "notes");
     EXPECT_FALSE(entryExists(scratch.file("KL720_flash.bin"))) << "it went on before refusing";
 }
+
+// A file in the way of any link of a bench stops the simulator before it links or makes anything.
+TEST(SimulatorProgram, RefusesABenchWhenAFileIsInTheWayOfOneOfItsLinks) {
+    ScratchFolder scratch;
+    writeText(scratch.file("COM3"), "notes");
+    const std::string command = std::string(KL720SIM_PATH) + " --folder " + scratch.path() +
+                                " --instruments 3 --exit-after 1 2>&1";
+    FILE* program = ::popen(command.c_str(), "r");
+    ASSERT_NE(program, nullptr);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, program)) {
+        text += buffer;
+    }
+    EXPECT_EQ(statusOf(::pclose(program)), 2) << text;
+    EXPECT_EQ(text, "kl720sim: will not replace " + scratch.file("COM3") +
+                        ": it is a regular file, not a symbolic link\n");
+    EXPECT_EQ(readText(scratch.file("COM3")), "notes");
+    for (const char* made : {"COM1", "COM2", "KL720_flash_COM1.bin", "KL720_data_COM1.bin"}) {
+        EXPECT_FALSE(entryExists(scratch.file(made))) << made << ": it went on before refusing";
+    }
+}
 #endif
 
 }  // namespace
