@@ -2,7 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <map>
+#include <optional>
 #include <stdexcept>
+
+#include "simulator/instrument_files.h"
 
 namespace kl720::sim {
 
@@ -78,28 +82,41 @@ class ArgumentReader {
     std::size_t next_ = 0;
 };
 
-// The instrument's files as given, empty when left to their defaults in the folder.
-struct FilesGiven {
-    std::string flashPath;
-    std::string dataPath;
+// The command line as read, before the files and the instruments are made out of it.
+struct Given {
+    int instrumentCount = 1;
+    FileNames files;
+    InstrumentConfig forAll;
+    // The port of the latest --for, none before the first: the options about how an instrument
+    // answers go to that instrument alone.
+    std::optional<int> scope;
+    // Each starts as a copy of forAll at its first --for, complete by then since every option
+    // for all comes before the first --for.
+    std::map<int, InstrumentConfig> forOne;
+
+    InstrumentConfig& configInScope() { return scope ? forOne.at(*scope) : forAll; }
 };
 
-// An option about the run: the folder, the port, the files, the time, what to do. False when
+// An option about the run: the folder, the ports, the files, the time, what to do. False when
 // `option` is none of them.
 bool takeRunOption(const std::string& option, ArgumentReader& arguments, SimulatorOptions& options,
-                   FilesGiven& files) {
+                   Given& given) {
     if (option == "-h" || option == "--help") {
         options.showHelp = true;
     } else if (option == "--folder") {
         options.folder = arguments.valueOf(option);
     } else if (option == "--port") {
-        options.portNumber = static_cast<int>(numberIn(option, arguments.valueOf(option), 10, 99));
+        options.portNumber =
+            static_cast<int>(numberIn(option, arguments.valueOf(option), 10, kHighestPort));
+    } else if (option == "--instruments") {
+        given.instrumentCount =
+            static_cast<int>(numberIn(option, arguments.valueOf(option), 10, kHighestPort));
     } else if (option == "--flash") {
-        files.flashPath = arguments.valueOf(option);
+        given.files.flash = arguments.valueOf(option);
     } else if (option == "--data") {
-        files.dataPath = arguments.valueOf(option);
+        given.files.data = arguments.valueOf(option);
     } else if (option == "--trace") {
-        options.config.tracePath = arguments.valueOf(option);
+        given.files.trace = arguments.valueOf(option);
     } else if (option == "--samples") {
         options.writeSamples = true;
     } else if (option == "--exit-after") {
@@ -142,26 +159,82 @@ bool takeInstrumentOption(const std::string& option, ArgumentReader& arguments,
     return true;
 }
 
+// Every link of the bench within the ports --port takes, and every --for on one of them.
+void checkPorts(const SimulatorOptions& options, const Given& given) {
+    if (options.portNumber < 1) {
+        throw std::invalid_argument("--port takes 1 and above");
+    }
+    if (given.instrumentCount < 1 || given.instrumentCount > kMostInstruments) {
+        throw std::invalid_argument("--instruments takes 1 to " + std::to_string(kMostInstruments));
+    }
+    const int lastPort = options.portNumber + given.instrumentCount - 1;
+    if (lastPort > kHighestPort) {
+        throw std::invalid_argument("--instruments " + std::to_string(given.instrumentCount) +
+                                    " from --port " + std::to_string(options.portNumber) +
+                                    " would link up to COM" + std::to_string(lastPort) +
+                                    "; ports go up to COM" + std::to_string(kHighestPort));
+    }
+    for (const auto& [port, config] : given.forOne) {
+        if (port < options.portNumber || port > lastPort) {
+            throw std::invalid_argument("--for " + std::to_string(port) +
+                                        " names no instrument of this run, which links COM" +
+                                        std::to_string(options.portNumber) + " to COM" +
+                                        std::to_string(lastPort));
+        }
+    }
+}
+
+// Each instrument's own options, or those for all, with its files.
+std::vector<InstrumentConfig> instrumentsOf(const SimulatorOptions& options, const Given& given) {
+    std::vector<InstrumentConfig> instruments;
+    for (int port = options.portNumber; port < options.portNumber + given.instrumentCount; ++port) {
+        const auto own = given.forOne.find(port);
+        InstrumentConfig config = own == given.forOne.end() ? given.forAll : own->second;
+        const FileNames files =
+            filesOfInstrument(given.files, options.folder, port, given.instrumentCount);
+        config.flashImagePath = files.flash;
+        config.dataPath = files.data;
+        config.tracePath = files.trace;
+        instruments.push_back(std::move(config));
+    }
+    return instruments;
+}
+
+// Reads the arguments into `options` and `given`; --for moves the scope of the options about how
+// an instrument answers to one instrument.
+void readArguments(const std::vector<std::string>& arguments, SimulatorOptions& options,
+                   Given& given) {
+    ArgumentReader reader(arguments);
+    while (!reader.done()) {
+        const std::string& option = reader.next();
+        if (option == "--for") {
+            given.scope =
+                static_cast<int>(numberIn(option, reader.valueOf(option), 10, kHighestPort));
+            given.forOne.try_emplace(*given.scope, given.forAll);
+        } else if (takeRunOption(option, reader, options, given)) {
+            if (given.scope) {
+                throw std::invalid_argument(option +
+                                            " is about the whole run: give it before the first "
+                                            "--for");
+            }
+        } else if (!takeInstrumentOption(option, reader, given.configInScope())) {
+            throw std::invalid_argument("unknown option \"" + option + "\" (see --help)");
+        }
+    }
+}
+
 }  // namespace
 
 SimulatorOptions parseCommandLine(const std::vector<std::string>& arguments) {
     SimulatorOptions options;
-    FilesGiven files;
-    ArgumentReader reader(arguments);
-    while (!reader.done()) {
-        const std::string& option = reader.next();
-        if (!takeRunOption(option, reader, options, files) &&
-            !takeInstrumentOption(option, reader, options.config)) {
-            throw std::invalid_argument("unknown option \"" + option + "\" (see --help)");
-        }
+    Given given;
+    readArguments(arguments, options, given);
+    checkPorts(options, given);
+    checkNamedPerPort(given.files, given.instrumentCount);
+    options.instruments = instrumentsOf(options, given);
+    if (given.instrumentCount > 1) {
+        checkNoFileShared(options.instruments, options.portNumber);
     }
-    if (options.portNumber < 1) {
-        throw std::invalid_argument("--port takes 1 and above");
-    }
-    options.config.flashImagePath =
-        files.flashPath.empty() ? options.folder + "/KL720_flash.bin" : files.flashPath;
-    options.config.dataPath =
-        files.dataPath.empty() ? options.folder + "/KL720_data.bin" : files.dataPath;
     return options;
 }
 
@@ -182,9 +255,19 @@ earlier is replaced; a file or folder of that name is left as it is, and the sim
 status 2.
 Send SIGUSR1 to cycle the power (back to the ROM loader), as the operator does between runs.
 
+With --instruments N above 1 it plays a bench of N instruments, each on its own pseudo-terminal,
+linked as DIR/COMn, DIR/COM(n+1) and so on from the port n of --port. The first N lines printed
+are their device paths, in port order. Each has its own flash image and data file, by default
+DIR/KL720_flash_COMn.bin and DIR/KL720_data_COMn.bin; a name given to --flash, --data or --trace
+must hold {port}, which becomes each instrument's COMn. The lines about one instrument, and its
+violations in the summary, start with its port ("COM3: VIOLATION: ..."). SIGUSR1 cycles the power
+of all of them; the exit status is 1 when any of them had a violation. The options from --ident
+to --fault apply to every instrument, unless given after --for.
+
 Options:
   --folder DIR         where COMn is linked and the files live (default: the current folder)
   --port N             link the device as DIR/COMN (default 1)
+  --instruments N      play N instruments, linked from DIR/COM(--port) on (1 to 16; default 1)
   --flash FILE         the 1 MiB flash image (default DIR/KL720_flash.bin; created all FFh)
   --data FILE          the 8192 data bytes of the backup monitor (default DIR/KL720_data.bin;
                        created from the sample data)
@@ -213,8 +296,14 @@ Options:
                          StopSending (BackupByte only)
                        e.g. --fault EraseAnswer:11:Late:3000   --fault BackupByte:33:WrongByte:00
                             --fault UnprotectAnswer:Silent     --fault BackupByte:4000:StopSending
+  --for N              the options from --ident to --fault that follow, up to the next --for,
+                       go to the instrument linked as DIR/COMN alone: its faults are added to
+                       those for all, its other options take their place; every other option
+                       comes before the first --for. e.g.
+                       --instruments 4 --auto-power-cycle --for 3 --fault EraseAnswer:11:Silent
+                       --for 4 --protect 5
   --samples            write bootstra.h86, Sauv_720.h86, KL760.h86 and the data file into DIR and
-                       exit
+                       exit (with --instruments, each instrument's data file)
   --exit-after N       stop after N seconds (default: run until Ctrl-C or SIGTERM)
   -h, --help           show this help and exit
 )";

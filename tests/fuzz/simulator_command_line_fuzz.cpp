@@ -3,6 +3,7 @@
 // ranges the options promise, and a fault must keep the index it was given.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +59,43 @@ void checkFaultText(const std::string& text, const sim::Fault& fault) {
             "a fault keeps the index it was given, or every occurrence without one");
 }
 
+// The --fault texts for every instrument, and those given after --for for one port alone.
+struct FaultTexts {
+    std::vector<std::string> forAll;
+    std::map<int, std::vector<std::string>> forOne;
+};
+
+// Called only on arguments the parser took, where every --for value is a port number.
+FaultTexts faultTextsIn(const std::vector<std::string>& arguments) {
+    FaultTexts texts;
+    std::vector<std::string>* scope = &texts.forAll;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "--fault") {
+            scope->push_back(arguments[++i]);
+        } else if (arguments[i] == "--for") {
+            scope = &texts.forOne[std::stoi(arguments[++i])];
+        } else if (arguments[i] != "-h" && arguments[i] != "--help" &&
+                   arguments[i] != "--no-pacing" && arguments[i] != "--auto-power-cycle" &&
+                   arguments[i] != "--samples") {
+            ++i;  // the option's value
+        }
+    }
+    return texts;
+}
+
+// The instrument linked as COM`port` has the faults for all, then those given for it alone.
+void checkFaults(const FaultTexts& texts, int port, const sim::InstrumentConfig& config) {
+    std::vector<std::string> expected = texts.forAll;
+    if (const auto own = texts.forOne.find(port); own != texts.forOne.end()) {
+        expected.insert(expected.end(), own->second.begin(), own->second.end());
+    }
+    require(expected.size() == config.faults.size(), "every --fault gives one fault");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        checkFaultText(expected[i], config.faults[i]);
+        sim::checkFault(config.faults[i]);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,23 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     counts.count(0);
     require(options.portNumber >= 1 && options.portNumber <= 99, "the port is 1 to 99");
-    require(options.config.eraseMs <= 600000 && options.config.eraseMsSector11 <= 600000,
-            "erase times are at most 600000 ms");
-    require(options.exitAfterSeconds <= 7 * 24 * 3600, "the run lasts at most a week");
-    std::vector<std::string> faultTexts;
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--fault") {
-            faultTexts.push_back(arguments[++i]);
-        } else if (arguments[i] != "-h" && arguments[i] != "--help" &&
-                   arguments[i] != "--no-pacing" && arguments[i] != "--auto-power-cycle" &&
-                   arguments[i] != "--samples") {
-            ++i;  // the option's value
-        }
+    const int instrumentCount = static_cast<int>(options.instruments.size());
+    require(instrumentCount >= 1 && instrumentCount <= sim::kMostInstruments,
+            "a bench of 1 to 16 instruments");
+    require(options.portNumber + instrumentCount - 1 <= sim::kHighestPort,
+            "every link of the bench is COM99 or below");
+    for (const sim::InstrumentConfig& config : options.instruments) {
+        require(config.eraseMs <= 600000 && config.eraseMsSector11 <= 600000,
+                "erase times are at most 600000 ms");
     }
-    require(faultTexts.size() == options.config.faults.size(), "every --fault gives one fault");
-    for (std::size_t i = 0; i < faultTexts.size(); ++i) {
-        checkFaultText(faultTexts[i], options.config.faults[i]);
-        sim::checkFault(options.config.faults[i]);
+    require(options.exitAfterSeconds <= 7 * 24 * 3600, "the run lasts at most a week");
+    const FaultTexts faultTexts = faultTextsIn(arguments);
+    for (int index = 0; index < instrumentCount; ++index) {
+        checkFaults(faultTexts, options.portNumber + index,
+                    options.instruments[static_cast<std::size_t>(index)]);
     }
     return 0;
 }
