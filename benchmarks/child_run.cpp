@@ -110,6 +110,7 @@ ChildRun runChild(const std::vector<std::string>& argv, const std::string& folde
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     run.cost.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+    run.peakResidentKiB = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }

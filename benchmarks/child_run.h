@@ -14,6 +14,7 @@ namespace kl720::bench {
 struct ChildRun {
     int status = -1;  // the exit status, or 128 + the signal that ended it
     RunCost cost;
+    long peakResidentKiB = 0;  // the most resident memory it held at any time
 };
 
 // Runs `argv` (argv[0] a path) in `folder` with its input from /dev/null and its output and
