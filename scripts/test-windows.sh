@@ -170,11 +170,16 @@ fi
 # kl720.exe against the simulator. Each test's simulator links its line as COM1 in the test's
 # working folder; Wine's COM1 is a link that tests/wine/kl720_under_wine.sh points there. COM6
 # leads there too: kl720 ports lists it as a port the windows do not offer (COM7 stays absent,
-# for the failure of a missing port).
+# for the failure of a missing port). A bench's instruments on COM2 to COM4 of the folder are
+# reached the same way, each through its own link.
 if [ -f "$kl720_exe" ]; then
     line_link=$windows_build/wine-line/COM1
     mkdir -p "$(dirname "$line_link")"
     ln -sfn /nonexistent "$line_link"
+    for n in 2 3 4; do
+        ln -sfn /nonexistent "$(dirname "$line_link")/COM$n"
+        map_ports "$(dirname "$line_link")/COM$n" "COM$n"
+    done
     map_ports "$line_link" COM1 COM6
     export KL720_WINE=$wine KL720_EXE=$kl720_exe KL720_WINE_LINE=$line_link
     run_tests kl720_exe "$native_build/tests/wine/kl720_exe_tests"
