@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The runs and the windows under ThreadSanitizer: the simulator's thread plays the instrument while
 # the run drives the line, and a window's run thread hands what it shows to the GUI thread.
+# A batch of kl720 runs one thread per instrument beside the thread that draws the terminal: its
+# tests run too, the kl720 they start built for ThreadSanitizer as well.
 # Builds into ./build-threads (or KL720_BUILD_DIR) and runs those test programs; run after
 # scripts/test.sh has installed the packages. With --build-only it builds and runs nothing.
 set -euo pipefail
@@ -16,7 +18,8 @@ cmake -S "$root" -B "$build" -DKL720_TSAN=ON -DKL720_WERROR=ON -DCMAKE_BUILD_TYP
 # The hand-overs to the GUI thread go through the display queue and a standard mutex and condition
 # variable, which ThreadSanitizer sees; scripts/tsan.supp leaves out only what the uninstrumented Qt
 # libraries do inside themselves.
-programs=(flashloader_tests backuptool_tests window_tests)
+programs=(flashloader_tests backuptool_tests window_tests console_tests)
+declare -A filters=([console_tests]="*Batch*")
 cmake --build "$build" -j"$(nproc)" --target "${programs[@]}"
 if [ "${1:-}" = "--build-only" ]; then
     exit 0
@@ -29,14 +32,15 @@ for program in "${programs[@]}"; do
     binary=$(find "$build/tests" -type f -name "$program" -perm -u+x | head -n 1)
     echo "== $program under ThreadSanitizer"
     status=0
-    "$binary" --gtest_brief=1 || status=$?
+    filter=(--gtest_filter="${filters[$program]:-*}")
+    "$binary" --gtest_brief=1 "${filter[@]}" || status=$?
     # A report of ThreadSanitizer's (exit code 66) stands. A test that failed without one may have
     # met a machine too busy for the simulated line's real-time limits: the program runs once
     # more, and the log keeps both runs.
     if [ "$status" -ne 0 ] && [ "$status" -ne 66 ]; then
         echo "== $program failed without a ThreadSanitizer report; it runs once more"
         status=0
-        "$binary" --gtest_brief=1 || status=$?
+        "$binary" --gtest_brief=1 "${filter[@]}" || status=$?
         if [ "$status" -eq 0 ]; then
             echo "== $program passed only on its second run (its first failure is above)"
         fi
