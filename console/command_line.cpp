@@ -402,7 +402,7 @@ void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& comm
                "kl720 ports dit pourquoi un port ne s'ouvre pas (\"CreateFile failed!\" dans les\n"
                "fenêtres) et comment le corriger; il ouvre chaque port pour l'essayer, sans en\n"
                "changer les réglages, et finit par 0 quand l'un d'eux au moins s'ouvre, 1 sinon.\n"
-               "Avec plusieurs --port, flash, backup, restore et verify vont à tous les\n"
+               "Avec plusieurs ports, flash, backup, restore et verify vont à tous les\n"
                "instruments à la fois, sans rien demander: l'option qui répond oui vaut pour\n"
                "tous. Le nom d'une image contient alors {port}, remplacé par le nom du port\n"
                "(COM3, ttyUSB0).\n"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -174,50 +175,67 @@ TEST(AppendToJournal, KeepsWhatAnEarlierJournalHolds) {
     EXPECT_EQ(readText(path), earlier + journalLine(flashEntry()));
 }
 
-// Two programs sharing the working folder end runs at the same moments, from a journal that is
-// not there yet: one header, and every line whole.
-TEST(AppendToJournal, TwoWritersAtOnceLeaveOneHeaderAndWholeLines) {
+// `writers` threads, each with its own open of the journal as two programs or the instruments of a
+// batch have, end runs at the same moments into a journal that is not there yet: one header, and
+// every line whole.
+void expectOneHeaderAndWholeLines(int writers, int linesEach) {
     TempFolder folder;
     const std::string path = folder.file("Journal_KL720.csv");
-    constexpr int kLinesEach = 300;
-    JournalEntry flash = flashEntry();
-    flash.result = std::string(3000, 'f');  // long lines show a write split in two
-    JournalEntry backup = flashEntry();
-    backup.program = "backuptool";
-    backup.result = std::string(3000, 'b');
+    std::vector<JournalEntry> entries;
+    for (int w = 0; w < writers; ++w) {
+        JournalEntry entry = flashEntry();
+        entry.program = w % 2 == 0 ? "flashloader" : "backuptool";
+        entry.port = "COM" + std::to_string(w + 1);
+        entry.result = std::string(3000, static_cast<char>('a' + w));  // long lines show a split
+        entries.push_back(entry);
+    }
     std::vector<std::string> problems;
     std::mutex problemsLock;
     const auto writer = [&](const JournalEntry& entry) {
-        for (int i = 0; i < kLinesEach; ++i) {
+        for (int i = 0; i < linesEach; ++i) {
             if (const auto problem = appendToJournal(path, entry)) {
                 const std::lock_guard<std::mutex> hold(problemsLock);
                 problems.push_back(*problem);
             }
         }
     };
-    std::thread first(writer, std::cref(flash));
-    std::thread second(writer, std::cref(backup));
-    first.join();
-    second.join();
+    std::vector<std::thread> threads;
+    for (const JournalEntry& entry : entries) {
+        threads.emplace_back(writer, std::cref(entry));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 
     EXPECT_TRUE(problems.empty()) << problems.front();
     const std::vector<std::string> lines = linesOf(readText(path));
-    ASSERT_EQ(lines.size(), 1u + 2 * kLinesEach);
+    ASSERT_EQ(lines.size(), 1u + static_cast<std::size_t>(writers * linesEach));
     EXPECT_EQ(lines[0] + "\n", kNewJournal);
-    int flashLines = 0;
-    int backupLines = 0;
+    std::map<std::string, int> counts;
+    for (const JournalEntry& entry : entries) {
+        counts[journalLine(entry)] = 0;
+    }
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string line = lines[i] + "\n";
-        if (line == journalLine(flash)) {
-            ++flashLines;
-        } else if (line == journalLine(backup)) {
-            ++backupLines;
-        } else {
+        const auto found = counts.find(lines[i] + "\n");
+        if (found == counts.end()) {
             ADD_FAILURE() << "line " << i << " is mixed: " << lines[i].substr(0, 120);
+        } else {
+            ++found->second;
         }
     }
-    EXPECT_EQ(flashLines, kLinesEach);
-    EXPECT_EQ(backupLines, kLinesEach);
+    for (const auto& [line, count] : counts) {
+        EXPECT_EQ(count, linesEach) << line.substr(0, 120);
+    }
+}
+
+// Two programs sharing the working folder.
+TEST(AppendToJournal, TwoWritersAtOnceLeaveOneHeaderAndWholeLines) {
+    expectOneHeaderAndWholeLines(2, 300);
+}
+
+// The sixteen instruments of a batch of kl720, each run with its own line to add.
+TEST(AppendToJournal, SixteenWritersAtOnceLeaveOneHeaderAndWholeLines) {
+    expectOneHeaderAndWholeLines(16, 40);
 }
 
 TEST(AppendToJournal, ASpotWhereNoJournalCanBeWrittenGivesTheCauseAndLeavesNothing) {
