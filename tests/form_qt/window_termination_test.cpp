@@ -106,17 +106,18 @@ TEST_P(WindowProgramEnded, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) 
 
     const pid_t child = startBackupProgram(folder.path());
     ASSERT_GT(child, 0);
-    // The backup is under way once the new image has its first bytes.
+    // The backup is under way once the new image has its first bytes. The answer is taken once:
+    // the folder is listed as the program writes into it, and a second look may differ.
     const auto limit = Clock::now() + std::chrono::seconds(30);
     const auto newImageHasBytes = [&image] {
         std::error_code error;
         const std::vector<std::string> pending = ImageFileWriter::pendingFilesBeside(image);
         return pending.size() == 1 && std::filesystem::file_size(pending[0], error) >= 64;
     };
-    while (Clock::now() < limit && !newImageHasBytes()) {
+    bool underWay = false;
+    while (Clock::now() < limit && !(underWay = newImageHasBytes())) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const bool underWay = newImageHasBytes();
     ::kill(child, GetParam());
     int status = 0;
     const bool ended = waitForEnd(child, std::chrono::seconds(10), status);
@@ -126,9 +127,9 @@ TEST_P(WindowProgramEnded, DuringABackupKeepsTheEarlierImageAndLeavesNoNewFile) 
     }
     instrument.stop();
 
+    const std::vector<std::uint8_t> printed = readBytes(folder.file("program-output.txt"));
     ASSERT_TRUE(underWay) << "the backup never started; the program printed:\n"
-                          << std::string(readBytes(folder.file("program-output.txt")).begin(),
-                                         readBytes(folder.file("program-output.txt")).end());
+                          << std::string(printed.begin(), printed.end());
     ASSERT_TRUE(ended) << "the program did not end on the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
     EXPECT_TRUE(readBytes(image) == earlier);
