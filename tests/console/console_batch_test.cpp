@@ -146,6 +146,29 @@ TEST_F(ConsoleBatch, InterruptedKeepsEveryEarlierImageAndLeavesNothingBehind) {
     }
 }
 
+TEST_F(ConsoleBatch, AnImageRefusedEndsTheWholeBatchBeforeAnyByte) {
+    for (const int n : {1, 3, 4}) {
+        writeBytes(imageFile(n), imageOf(otherData(static_cast<unsigned>(n))));
+    }
+    startBench();
+
+    const ConsoleResult result = run(withEveryPort({"restore", "KL720_{port}.sav"}));
+
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(result.err.rfind("COM2: kl720 restore: ", 0), 0u) << result.err;
+    EXPECT_EQ(linesOf(result.err).size(), 1u) << result.err;
+    EXPECT_EQ(lastLine(result.out)
+                  .rfind("kl720 restore: refusé, rien n'a été envoyé à aucun instrument (", 0),
+              0u)
+        << result.out;
+    for (int n = 1; n <= kBench; ++n) {
+        EXPECT_EQ(bench[n]->phase(), sim::Instrument::Phase::RomLoader) << portName(n);
+    }
+    const auto rows = journalRows(folder.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(kJournalPort), "COM2");
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
