@@ -21,12 +21,14 @@
 
 #include "benchmarks/child_run.h"
 #include "benchmarks/console_flash_runs.h"
+#include "benchmarks/median.h"
 #include "benchmarks/simulator_process.h"
 #include "simulator/sample_files.h"
 
 namespace {
 
 using namespace kl720;
+using bench::median;
 
 constexpr double kCoreSharePerInstrumentBound = 0.05;
 constexpr double kGrowthPerInstrumentBoundMiB = 2.0;
@@ -49,11 +51,6 @@ struct BatchRun {
     double simulatorCpuSeconds = 0;
     double peakResidentMiB = 0;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 std::optional<BatchRun> runBatch(const std::string& kl720, const std::string& simulator,
                                  const std::string& folder, int instruments) {

@@ -30,6 +30,7 @@
 
 #include "benchmarks/console_flash_runs.h"
 #include "benchmarks/large_application.h"
+#include "benchmarks/median.h"
 #include "benchmarks/run_cost.h"
 #include "doubles/counting_boxes.h"
 #include "flashloader/flash_run.h"
@@ -47,6 +48,7 @@ namespace {
 
 using namespace kl720;
 using bench::CostMeter;
+using bench::median;
 using bench::RunCost;
 using Clock = std::chrono::steady_clock;
 
@@ -288,11 +290,6 @@ std::optional<RunCost> headlessRun(const std::string& folder, const sim::Instrum
         printPhases(panel, meter.started());
     }
     return cost;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The completed runs of one kind.

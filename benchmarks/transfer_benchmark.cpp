@@ -19,6 +19,7 @@
 
 #include "backuptool/backup_image.h"
 #include "backuptool/transfer_run.h"
+#include "benchmarks/median.h"
 #include "benchmarks/round_trip_port.h"
 #include "benchmarks/run_cost.h"
 #include "doubles/counting_boxes.h"
@@ -31,6 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using kl720::Colour;
 using kl720::Gauge;
+using kl720::bench::median;
 
 constexpr unsigned kBitsPerSecond = 115200;
 constexpr double kBitsPerByte = 11.0;  // start bit, 8 data bits, two stop bits
@@ -109,12 +111,6 @@ bool timeRun(const std::string& folder, bool backup, Timing& timing) {
     timing.exchangeMs = milliseconds(Clock::now() - panel.monitorLoaded);
     timing.commandEchoMs = port.roundTrip() ? milliseconds(*port.roundTrip()) : 0;
     return boxes.shown == 0 && panel.byteCount == " 2000" && port.roundTrip();
-}
-
-// The middle value; the upper one of the two in the middle for an even count.
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void printRun(const char* name, int number, const Timing& timing, unsigned bytes) {
