@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -23,13 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 // The live lines are drawn again this often while something changes.
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
-
-std::string secondsSince(Clock::time_point started) {
-    const std::chrono::duration<double> elapsed = Clock::now() - started;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", elapsed.count());
-    return text;
-}
 
 // One instrument of the batch: its screen on the board and its run.
 struct BatchInstrument {
@@ -89,10 +81,10 @@ RunEnding runInstrument(BatchInstrument& instrument, BatchBoard& board, std::siz
         return instrument.run->run();
     } catch (const StandardError& failure) {
         board.line(index, true, "kl720: " + failure.text());
-        return {kExitFailure, failure.text(), secondsSince(started)};
+        return {kExitFailure, failure.text(), durationText(started)};
     } catch (const std::exception& failure) {
         board.line(index, true, std::string("kl720: ") + failure.what());
-        return {kExitFailure, failure.what(), secondsSince(started)};
+        return {kExitFailure, failure.what(), durationText(started)};
     }
 }
 
@@ -156,7 +148,7 @@ int runBatch(const ConsoleRequest& batch, const std::string& folder, const Conso
     if (instruments.anyInputRefused()) {
         refuseInputs(instruments, board);
         streams.out << name << "refusé, rien n'a été envoyé à aucun instrument ("
-                    << secondsSince(started) << ")\n"
+                    << durationText(started) << ")\n"
                     << std::flush;
         return kExitFailure;
     }
@@ -174,7 +166,7 @@ int runBatch(const ConsoleRequest& batch, const std::string& folder, const Conso
     for (const std::string& line : batchTable(rows, live)) {
         streams.out << line << '\n';
     }
-    streams.out << batchLastLine(name, rows, interrupted, secondsSince(started)) << '\n'
+    streams.out << batchLastLine(name, rows, interrupted, durationText(started)) << '\n'
                 << std::flush;
     if (interrupted) {
         return kExitInterrupted;

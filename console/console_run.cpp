@@ -22,17 +22,8 @@ namespace kl720 {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A verify lists this many differing groups at the most, and counts the rest.
 constexpr std::size_t kListedGroups = 16;
-
-std::string durationText(Clock::time_point started) {
-    const std::chrono::duration<double> elapsed = Clock::now() - started;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", elapsed.count());
-    return text;
-}
 
 std::optional<std::string> firstInputProblem(const ConsoleRequest& request) {
     if (auto problem = hexFileProblem("moniteur", request.monitor)) {
@@ -191,6 +182,13 @@ class ConsoleLine {
 };
 
 }  // namespace
+
+std::string durationText(std::chrono::steady_clock::time_point started) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", elapsed.count());
+    return text;
+}
 
 QuestionAnswers questionAnswers(const ConsoleRequest& request, bool operatorCanAnswer) {
     return request.command == ConsoleCommand::Flash

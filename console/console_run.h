@@ -22,6 +22,9 @@ struct RunEnding {
 
 class JournalledRun;
 
+// The time since `started` as the last lines give it: "4.8 s".
+std::string durationText(std::chrono::steady_clock::time_point started);
+
 // How the run's questions are answered: by the operator when `operatorCanAnswer`, otherwise by
 // --yes or --force alone.
 QuestionAnswers questionAnswers(const ConsoleRequest& request, bool operatorCanAnswer);
