@@ -47,6 +47,18 @@ std::optional<std::string> clashingPorts(const std::vector<std::string>& ports,
     return std::nullopt;
 }
 
+// A port whose name ends in no file name ("/dev/", ".."): it would have no name of its own on the
+// lines, and "{port}" would lead its image into another folder.
+std::optional<std::string> unnamedPort(const std::vector<std::string>& ports) {
+    for (const std::string& port : ports) {
+        const std::string name = portShortName(port);
+        if (name.empty() || name == "." || name == "..") {
+            return "--port " + port + ": aucun nom pour ses lignes et son image";
+        }
+    }
+    return std::nullopt;
+}
+
 bool takesImage(ConsoleCommand command) {
     return command != ConsoleCommand::Flash;
 }
@@ -58,8 +70,7 @@ std::string portShortName(const std::string& port) {
         return "COM" + std::to_string(*number);
     }
     const std::size_t slash = port.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? port : port.substr(slash + 1);
-    return name.empty() ? port : name;
+    return slash == std::string::npos ? port : port.substr(slash + 1);
 }
 
 std::string withPortName(const std::string& file, const std::string& shortName) {
@@ -81,6 +92,9 @@ std::optional<std::string> batchProblem(const ConsoleRequest& request, const std
     if (ports.size() > kMostBatchPorts) {
         return "--port: " + std::to_string(ports.size()) + " ports, " +
                std::to_string(kMostBatchPorts) + " au plus";
+    }
+    if (auto unnamed = unnamedPort(ports)) {
+        return unnamed;
     }
     if (auto clash = clashingPorts(ports, folder)) {
         return clash;

@@ -23,9 +23,10 @@ std::string portShortName(const std::string& port);
 // `file` with every "{port}" replaced by `shortName`.
 std::string withPortName(const std::string& file, const std::string& shortName);
 
-// Why the ports and files of a run on the line cannot make a batch: too many ports, a port given
-// twice or two names for one device or one short name, an image without "{port}", or an image
-// that is also the journal. None for a run on one port. `folder` is where COMn links are found.
+// Why the ports and files of a run on the line cannot make a batch: too many ports, a port without
+// a file name of its own, a port given twice or two names for one device or one short name, an
+// image without "{port}", or an image that is also the journal. None for a run on one port.
+// `folder` is where COMn links are found.
 std::optional<std::string> batchProblem(const ConsoleRequest& request, const std::string& folder);
 
 // One request per port: the port, and the image with the port's short name in it.

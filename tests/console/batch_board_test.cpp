@@ -6,20 +6,15 @@
 #include <sstream>
 #include <thread>
 
+#include "doubles/test_files.h"
+
 // The console during a batch: live lines that stay in place on a terminal, whole lines marked with
 // their port otherwise.
 
 namespace kl720 {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test::linesOf;
 
 std::size_t characters(const std::string& text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {

@@ -5,7 +5,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,15 +49,6 @@ inline Bytes untouchedFlash() {
         flash[address] = untouchedByte(address);
     }
     return flash;
-}
-
-inline std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The port a plain output line belongs to: "COM2: ..." or the table's "COM2   4.9 s  réussi".
@@ -127,6 +117,30 @@ class BatchBench : public ConsoleBench {
     void stopBench() {
         for (int n = 1; n <= kBench; ++n) {
             bench[n]->stop();
+        }
+    }
+
+    // "Fabrication" of the bench's application to every instrument at once. The instruments are
+    // stopped after it, so that their flash images are whole.
+    ConsoleResult flashEveryInstrument() {
+        sim::writeHexFile(folder.file("short.h86"), benchApplication());
+        startBench();
+        ConsoleResult result = run(withEveryPort({"flash", "--type", "fabrication", "short.h86"}));
+        stopBench();
+        return result;
+    }
+
+    // A flash of every instrument that succeeded, as a script sees it and byte for byte.
+    void expectEveryInstrumentFlashed(const ConsoleResult& result) {
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(lastLine(result.out).rfind("kl720 flash: 4 instruments sur 4 réussis en ", 0), 0u)
+            << result.out;
+        expectUnmixedLines(result.out, "flash");
+        for (int n = 1; n <= kBench; ++n) {
+            EXPECT_TRUE(readBytes(flashOf(n)) == flashAfterFabrication(benchApplication()))
+                << portName(n);
+            EXPECT_NE(tableRow(result.out, n).find(" s  réussi"), std::string::npos) << result.out;
         }
     }
 

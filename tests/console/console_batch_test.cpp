@@ -20,23 +20,10 @@ namespace {
 using ConsoleBatch = BatchBench;
 
 TEST_F(ConsoleBatch, FlashesFourInstrumentsAtOnceByteForByte) {
-    const Content content = benchApplication();
-    sim::writeHexFile(folder.file("short.h86"), content);
-    startBench();
+    const ConsoleResult result = flashEveryInstrument();
 
-    const ConsoleResult result =
-        run(withEveryPort({"flash", "--type", "fabrication", "short.h86"}));
-    stopBench();
-
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(lastLine(result.out).rfind("kl720 flash: 4 instruments sur 4 réussis en ", 0), 0u)
-        << result.out;
-    expectUnmixedLines(result.out, "flash");
-    const Bytes expected = flashAfterFabrication(content);
+    expectEveryInstrumentFlashed(result);
     for (int n = 1; n <= kBench; ++n) {
-        EXPECT_TRUE(readBytes(flashOf(n)) == expected) << portName(n);
-        EXPECT_NE(tableRow(result.out, n).find(" s  réussi"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find(portName(n) + ": kl720 flash: réussi en "), std::string::npos);
     }
     const auto rows = journalRows(folder.file("Journal_KL720.csv"));
@@ -64,13 +51,7 @@ TEST_F(ConsoleBatch, BacksUpEachInstrumentToTheImageNamedAfterItsPort) {
 
 TEST_F(ConsoleBatch, AnInstrumentSilentAtAnEraseFailsAloneWithItsOwnText) {
     configs[3].faults = {{sim::Step::EraseAnswer, 11, sim::FaultKind::Silent}};
-    const Content content = benchApplication();
-    sim::writeHexFile(folder.file("short.h86"), content);
-    startBench();
-
-    const ConsoleResult result =
-        run(withEveryPort({"flash", "--type", "fabrication", "short.h86"}));
-    stopBench();
+    const ConsoleResult result = flashEveryInstrument();
 
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     const std::string failure =
@@ -80,19 +61,14 @@ TEST_F(ConsoleBatch, AnInstrumentSilentAtAnEraseFailsAloneWithItsOwnText) {
     EXPECT_EQ(lastLine(result.out).rfind("kl720 flash: 3 instruments sur 4 réussis en ", 0), 0u);
     expectUnmixedLines(result.out, "flash");
     for (const int n : {1, 2, 4}) {
-        EXPECT_TRUE(readBytes(flashOf(n)) == flashAfterFabrication(content)) << portName(n);
+        EXPECT_TRUE(readBytes(flashOf(n)) == flashAfterFabrication(benchApplication()))
+            << portName(n);
     }
 }
 
 TEST_F(ConsoleBatch, AProtectedInstrumentWithoutYesAloneEndsWithNo) {
     configs[2].protectedSectors[5] = true;
-    const Content content = benchApplication();
-    sim::writeHexFile(folder.file("short.h86"), content);
-    startBench();
-
-    const ConsoleResult result =
-        run(withEveryPort({"flash", "--type", "fabrication", "short.h86"}));
-    stopBench();
+    const ConsoleResult result = flashEveryInstrument();
 
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_NE(result.err.find("COM2: "), std::string::npos);
@@ -105,7 +81,7 @@ TEST_F(ConsoleBatch, AProtectedInstrumentWithoutYesAloneEndsWithNo) {
             << result.out;
         EXPECT_EQ(tableRow(result.out, n).ends_with(" s  réussi"), !declined) << result.out;
         EXPECT_TRUE(readBytes(flashOf(n)) ==
-                    (declined ? untouchedFlash() : flashAfterFabrication(content)))
+                    (declined ? untouchedFlash() : flashAfterFabrication(benchApplication())))
             << portName(n);
     }
 }
@@ -210,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"restore", "--port", "COM1", "--port", "COM2", "KL720.sav"},
                   "kl720 restore: KL720.sav: avec plusieurs ports, le nom de l'image doit "
                   "contenir {port}"},
+        UsageCase{"APortWithoutAName",
+                  {"backup", "--port", "COM1", "--port", "..", "KL720_{port}.sav"},
+                  "kl720 backup: --port ..: aucun nom pour ses lignes et son image"},
         UsageCase{"APortGivenTwice",
                   {"flash", "--port", "COM1", "--port", "COM2", "--port", "com1", "short.h86"},
                   "kl720 flash: --port COM1 et --port com1: un seul et même port"},

@@ -12,21 +12,10 @@ namespace {
 using Kl720ExeBatch = BatchBench;
 
 TEST_F(Kl720ExeBatch, FlashesFourInstrumentsAtOnceByteForByte) {
-    const Content content = benchApplication();
-    sim::writeHexFile(folder.file("short.h86"), content);
-    startBench();
+    const ConsoleResult result = flashEveryInstrument();
 
-    const ConsoleResult result =
-        run(withEveryPort({"flash", "--type", "fabrication", "short.h86"}));
-    stopBench();
-
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(lastLine(result.out).rfind("kl720 flash: 4 instruments sur 4 réussis en ", 0), 0u)
-        << result.out;
-    expectUnmixedLines(result.out, "flash");
+    expectEveryInstrumentFlashed(result);
     for (int n = 1; n <= kBench; ++n) {
-        EXPECT_TRUE(readBytes(flashOf(n)) == flashAfterFabrication(content)) << portName(n);
         EXPECT_EQ(bench[n]->violations(), std::vector<std::string>{}) << portName(n);
     }
 }
