@@ -26,6 +26,12 @@ if [ "${1:-}" = "--build-only" ]; then
 fi
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
+# Every report goes to a file of its own, the kl720 children's as well: a child's report fails the
+# step even when the test that started it passed.
+# shellcheck source=scripts/sanitizer_options.sh
+source "$root/scripts/sanitizer_options.sh"
+reports="$build/SanitizerReports"
+sanitizer_reports_into "$reports"
 export QT_QPA_PLATFORM=offscreen
 failed=0
 for program in "${programs[@]}"; do
@@ -34,13 +40,22 @@ for program in "${programs[@]}"; do
     status=0
     filter=(--gtest_filter="${filters[$program]:-*}")
     "$binary" --gtest_brief=1 "${filter[@]}" || status=$?
-    # A report of ThreadSanitizer's (exit code 66) stands. A test that failed without one may have
-    # met a machine too busy for the simulated line's real-time limits: the program runs once
-    # more, and the log keeps both runs.
-    if [ "$status" -ne 0 ] && [ "$status" -ne 66 ]; then
+    # A report of ThreadSanitizer's, the test program's (exit code 66) or a child's, ends the step
+    # at once: nothing that reports a race runs again.
+    if ! fail_on_sanitizer_reports "$reports" || [ "$status" -eq 66 ]; then
+        echo "== $program: ThreadSanitizer reported a fault (above); nothing runs again" >&2
+        exit 1
+    fi
+    # A test that failed without a report may have met a machine too busy for the simulated
+    # line's real-time limits: the program runs once more, and the log keeps both runs; a test
+    # that passes only then is a fault to find all the same.
+    if [ "$status" -ne 0 ]; then
         echo "== $program failed without a ThreadSanitizer report; it runs once more"
         status=0
         "$binary" --gtest_brief=1 "${filter[@]}" || status=$?
+        if ! fail_on_sanitizer_reports "$reports"; then
+            exit 1
+        fi
         if [ "$status" -eq 0 ]; then
             echo "== $program passed only on its second run (its first failure is above)"
         fi

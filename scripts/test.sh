@@ -11,7 +11,9 @@
 # another's thread back. A machine that holds the simulator's thread back for longer still fails
 # such a test for a reason that is not the programs'. So the tests that failed run once more, on
 # their own: a fault of the programs fails again, and the log keeps both runs and names every test
-# that passed only the second time. Each part's wall time is printed at the end.
+# that passed only the second time, which is a fault to find all the same. A sanitizer's report,
+# a test program's or a child program's, fails the tests at once and nothing runs again. Each
+# part's wall time is printed at the end.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +32,8 @@ cmake --build "$build" -j"$(nproc)"
 # shellcheck source=scripts/sanitizer_options.sh
 source "$root/scripts/sanitizer_options.sh"
 settle_leak_check "$build"
+reports="$build/Testing/SanitizerReports"
+sanitizer_reports_into "$reports"
 
 temporary="$build/Testing/Temporary"
 failures="$temporary/FailedInTheParts.log"
@@ -45,6 +49,12 @@ run_part() {
     echo "=== $name"
     rm -f "$temporary/LastTestsFailed.log"
     ctest --test-dir "$build" --output-on-failure "$@" || true
+    # A sanitizer's report ends the tests at once: what it reports is no matter of timing, and a
+    # second run would only hide it.
+    if ! fail_on_sanitizer_reports "$reports"; then
+        echo "=== A sanitizer reported a fault (above): the tests stop here, none runs again." >&2
+        exit 1
+    fi
     if [ -f "$temporary/LastTestsFailed.log" ]; then
         cat "$temporary/LastTestsFailed.log" >>"$failures"
     fi
@@ -71,7 +81,10 @@ echo
 echo "=== The tests above failed; each runs once more, alone:"
 echo "$first_failures" | sed 's/^/    /'
 started=$SECONDS
-if ! ctest --test-dir "$build" --output-on-failure --rerun-failed; then
+rerun_status=0
+ctest --test-dir "$build" --output-on-failure --rerun-failed || rerun_status=$?
+fail_on_sanitizer_reports "$reports"
+if [ "$rerun_status" -ne 0 ]; then
     part_times+=("$(printf '%-44s %5d s' "second run of the failed" $((SECONDS - started)))")
     print_times
     echo "=== Failed on both runs (above)." >&2
