@@ -12,6 +12,11 @@ constexpr std::size_t kLiveColumns = 79;
 constexpr std::size_t kGaugeLabelColumns = 12;
 // The label and a blank, "100 %", then "  11520 o/s".
 constexpr std::size_t kGaugeColumns = kGaugeLabelColumns + 1 + 5 + 12;
+// A port's name takes at most this much of a live line, so that what its instrument is doing
+// stays in view: a longer one shows its end, where a device's name carries what sets it apart
+// ("…A12345-if00-port0").
+constexpr std::size_t kNameColumns = 20;
+constexpr std::string_view kCutMark = "…";
 
 // Clears from the cursor to the end of the line, after a carriage return.
 constexpr std::string_view kClearLine = "\r\x1b[K";
@@ -28,6 +33,27 @@ std::string trimmed(std::string_view text) {
         return {};
     }
     return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::size_t characterCount(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char byte) { return !continuationByte(byte); }));
+}
+
+// The last `columns` characters of `name`, the first of them the cut mark when it is cut.
+std::string nameEnd(std::string_view name, std::size_t columns) {
+    const std::size_t count = characterCount(name);
+    if (count <= columns) {
+        return std::string(name);
+    }
+    std::size_t at = 0;
+    for (std::size_t dropped = 0; dropped < count - (columns - 1); ++dropped) {
+        ++at;
+        while (at < name.size() && continuationByte(name[at])) {
+            ++at;
+        }
+    }
+    return std::string(kCutMark).append(name.substr(at));
 }
 
 std::string cursorUp(std::size_t lines) {
@@ -71,8 +97,9 @@ BatchBoard::BatchBoard(std::ostream& out, std::ostream& err, bool live,
                        std::vector<std::string> names)
     : out_(out), err_(err), live_(live) {
     for (std::string& name : names) {
-        nameWidth_ = std::max(nameWidth_, fittedText(name, kLiveColumns, false).size());
-        instruments_.push_back({std::move(name), "en attente", {}});
+        std::string shown = nameEnd(name, kNameColumns);
+        nameWidth_ = std::max(nameWidth_, characterCount(shown));
+        instruments_.push_back({std::move(name), std::move(shown), "en attente", {}});
     }
     changed_ = live_;
 }
@@ -118,8 +145,7 @@ void BatchBoard::close() {
 }
 
 std::string BatchBoard::liveLine(const Instrument& instrument) const {
-    std::string text = instrument.name;
-    text.append(nameWidth_ + 2 - instrument.name.size(), ' ');
+    std::string text = fittedText(instrument.shownName, nameWidth_ + 2, true);
     text += instrument.gauge.empty() ? std::string(kGaugeColumns, ' ') : instrument.gauge;
     text.append("  ").append(instrument.doing);
     return fittedText(text, kLiveColumns, false);

@@ -40,7 +40,8 @@ class BatchBoard {
 
   private:
     struct Instrument {
-        std::string name;
+        std::string name;       // whole, on every line written whole
+        std::string shownName;  // on the live line: its end when it is long
         std::string doing = "en attente";
         std::string gauge;  // "Ecriture      45 %   11520 o/s", empty before any
     };
@@ -54,8 +55,8 @@ class BatchBoard {
     std::ostream& err_;
     const bool live_;
     std::vector<Instrument> instruments_;
-    std::size_t nameWidth_ = 0;
-    bool drawn_ = false;  // the live lines are on the terminal, the cursor below them
+    std::size_t nameWidth_ = 0;  // in characters
+    bool drawn_ = false;         // the live lines are on the terminal, the cursor below them
     bool changed_ = false;
     bool closed_ = false;
 };

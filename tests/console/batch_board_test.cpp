@@ -97,5 +97,39 @@ TEST(BatchBoard, LiveLinesStayInPlaceWithinEightyColumns) {
     EXPECT_EQ(out.str(), "COM1: après la fin\n");
 }
 
+// A device's name under /dev/serial/by-id/ runs to a hundred characters, and a link's name may
+// hold accents: the live lines keep the name's end in a column of their own, within 79 columns,
+// and every line written whole keeps the whole name.
+TEST(BatchBoard, LongNamesShowTheirEndOnTheLiveLinesAndWholeElsewhere) {
+    const std::string byId =
+        "usb-FTDI_FT232R_USB_UART_A12345" + std::string(60, 'x') + "-if00-port0";
+    const std::string accented = "liaison_étalonnage_" + std::string(70, 'e') + "_é2";
+    std::ostringstream out;
+    std::ostringstream err;
+    BatchBoard board(out, err, true, {byId, accented, "COM1"});
+    board.progress(0, {"Sauvegarde", 12, 1000, 8704, 960});
+    board.line(1, false, "Chargement du moniteur");
+    board.refresh();
+    const std::vector<std::string> lines = linesOf(out.str());
+    ASSERT_EQ(lines.size(), 3u) << out.str();
+    std::vector<std::string> shown;
+    for (const std::string& line : lines) {
+        shown.push_back(line.substr(line.rfind("\x1b[K") + 3));
+        EXPECT_LE(characters(shown.back()), 79u) << shown.back();
+    }
+    EXPECT_TRUE(shown[0].starts_with("…" + byId.substr(byId.size() - 19) + "  Sauvegarde"))
+        << shown[0];
+    EXPECT_TRUE(shown[1].starts_with("…" + std::string(16, 'e') + "_é2  ")) << shown[1];
+    EXPECT_NE(shown[1].find("Chargement du moniteur"), std::string::npos) << shown[1];
+    EXPECT_TRUE(shown[2].starts_with("COM1" + std::string(18, ' '))) << shown[2];
+
+    board.line(0, true, "Défaut de communication");
+    EXPECT_EQ(err.str(), byId + ": Défaut de communication\n");
+    board.close();
+    out.str("");
+    board.line(1, false, "après la fin");
+    EXPECT_EQ(out.str(), accented + ": après la fin\n");
+}
+
 }  // namespace
 }  // namespace kl720
