@@ -11,9 +11,7 @@ namespace {
 
 extern "C" void onTermination(int signalNumber) {
     const int saved = errno;
-    if (const char* path = markedPathNow()) {
-        ::unlink(path);
-    }
+    forEachMarkedPath([](const char* path) { ::unlink(path); });
     errno = saved;
     // The handler was reset to the default on entry; the signal, blocked until this returns,
     // then ends the program with the status its sender expects.

@@ -21,9 +21,7 @@ void removeFile(const char* path) {
 // The C library calls this on its own thread for Ctrl-C and Ctrl-Break in the console that
 // started the program; a window ended from the task manager gets no signal at all.
 extern "C" void onTermination(int signalNumber) {
-    if (const char* path = markedPathNow()) {
-        removeFile(path);
-    }
+    forEachMarkedPath(removeFile);
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }

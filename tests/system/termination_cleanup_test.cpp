@@ -4,15 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "doubles/temp_folder.h"
+#include "tests/support/marked_paths.h"
 
-// A program ended by a signal removes the one file it marked, and then ends as that signal ends
-// it. Each case runs in a child process, as the handler ends the process it runs in.
+// A program ended by a signal removes every file it marked, and then ends as that signal ends it.
+// Each case runs in a child process, as the handler ends the process it runs in.
 
 namespace kl720::test {
 namespace {
@@ -21,13 +24,14 @@ void touch(const std::string& path) {
     std::ofstream(path) << "half an image";
 }
 
-// Forks a child that runs `steps` and then takes `signalNumber`; returns its wait status.
+// Forks a child that runs `steps`, which returns the marks it holds, and then takes
+// `signalNumber` while it holds them; returns its wait status.
 template <typename Steps>
 int statusOfChild(int signalNumber, Steps steps) {
     const pid_t child = ::fork();
     if (child == 0) {
         platform::removeMarkedFileOnTermination();
-        steps();
+        const std::vector<platform::RemovalMark> held = steps();
         ::raise(signalNumber);
         ::_exit(99);  // not reached when the signal ends the child
     }
@@ -47,7 +51,9 @@ TEST_P(TerminationCleanup, RemovesTheMarkedFileAndEndsByTheSignal) {
     touch(earlier);
     const int status = statusOfChild(GetParam(), [this] {
         touch(pending);
-        platform::markForRemovalOnTermination(pending);
+        std::vector<platform::RemovalMark> marks;
+        marks.emplace_back(pending);
+        return marks;
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), GetParam());
@@ -55,27 +61,39 @@ TEST_P(TerminationCleanup, RemovesTheMarkedFileAndEndsByTheSignal) {
     EXPECT_TRUE(std::filesystem::exists(earlier));
 }
 
-TEST_P(TerminationCleanup, LeavesAnUnmarkedFile) {
+TEST_P(TerminationCleanup, LeavesAFileWhoseMarkWasDropped) {
     const int status = statusOfChild(GetParam(), [this] {
         touch(pending);
-        platform::markForRemovalOnTermination(pending);
-        platform::unmarkForRemovalOnTermination();
+        std::vector<platform::RemovalMark> marks;
+        marks.emplace_back(pending).drop();
+        return marks;
     });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(std::filesystem::exists(pending));
 }
 
-TEST_P(TerminationCleanup, RemovesOnlyTheFileMarkedLast) {
-    const std::string first = folder.file("first.new");
+// A bench writes one image per instrument at once: each of their new files goes.
+TEST_P(TerminationCleanup, RemovesEveryFileMarkedAtOnceAndNoOther) {
+    std::vector<std::string> files;
+    for (int n = 1; n <= 16; ++n) {
+        files.push_back(folder.file("KL720_COM" + std::to_string(n) + ".sav.new"));
+    }
+    const std::string done = folder.file("done.new");
     const int status = statusOfChild(GetParam(), [&] {
-        touch(first);
-        touch(pending);
-        platform::markForRemovalOnTermination(first);
-        platform::markForRemovalOnTermination(pending);
+        std::vector<platform::RemovalMark> marks;
+        touch(done);
+        marks.emplace_back(done).drop();
+        for (const std::string& file : files) {
+            touch(file);
+            marks.emplace_back(file);
+        }
+        return marks;
     });
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(std::filesystem::exists(first));
-    EXPECT_FALSE(std::filesystem::exists(pending));
+    for (const std::string& file : files) {
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    }
+    EXPECT_TRUE(std::filesystem::exists(done));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationCleanup, testing::Values(SIGINT, SIGTERM, SIGHUP),
@@ -86,12 +104,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminationCleanup, testing::Values(SIGINT, SI
                          });
 
 TEST(TerminationCleanupMark, RefusesAPathItCouldNotHold) {
-    platform::markForRemovalOnTermination("short.new");
-    ASSERT_STREQ(platform::markedPathNow(), "short.new");
-    platform::markForRemovalOnTermination(std::string(5000, 'a'));
-    EXPECT_EQ(platform::markedPathNow(), nullptr);  // neither the long one nor the old one
-    platform::markForRemovalOnTermination(std::string("a\0b", 3));
-    EXPECT_EQ(platform::markedPathNow(), nullptr);
+    const platform::RemovalMark kept("short.new");
+    EXPECT_TRUE(kept.held());
+    EXPECT_FALSE(platform::RemovalMark(std::string(5000, 'a')).held());
+    EXPECT_FALSE(platform::RemovalMark(std::string("a\0b", 3)).held());
+    EXPECT_EQ(markedPaths(), std::vector<std::string>{"short.new"});
+}
+
+TEST(TerminationCleanupMark, HoldsAsManyMarksAsItHasRoomForAndTakesAFreedOneAgain) {
+    std::vector<platform::RemovalMark> marks;
+    for (std::size_t n = 0; n < platform::kMostMarkedFiles; ++n) {
+        marks.emplace_back("f" + std::to_string(n) + ".new");
+        ASSERT_TRUE(marks.back().held()) << n;
+    }
+    EXPECT_FALSE(platform::RemovalMark("one-too-many.new").held());
+    EXPECT_EQ(markedPaths().size(), platform::kMostMarkedFiles);
+    marks[3].drop();
+    const platform::RemovalMark again("again.new");
+    EXPECT_TRUE(again.held());
+    const std::vector<std::string> now = markedPaths();
+    EXPECT_EQ(std::count(now.begin(), now.end(), "again.new"), 1);
+    EXPECT_EQ(std::count(now.begin(), now.end(), "f3.new"), 0);
+}
+
+TEST(TerminationCleanupMark, AMovedMarkIsDroppedOnceByItsLastHolder) {
+    {
+        platform::RemovalMark first("moved.new");
+        platform::RemovalMark second(std::move(first));
+        EXPECT_FALSE(first.held());  // NOLINT(bugprone-use-after-move): what a move leaves
+        EXPECT_EQ(markedPaths(), std::vector<std::string>{"moved.new"});
+    }
+    EXPECT_TRUE(markedPaths().empty());
 }
 
 }  // namespace
