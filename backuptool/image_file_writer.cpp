@@ -89,7 +89,7 @@ bool isPendingNameOf(std::string_view candidate, std::string_view imageNamePart)
 
 }  // namespace
 
-ImageFileWriter::ImageFileWriter(const std::string& backupFile) {
+ImageFileWriter::ImageFileWriter(const std::string& backupFile, std::uint64_t expectedBytes) {
     if (backupFile.empty()) {
         throw fileFailure(ENOENT);
     }
@@ -103,7 +103,10 @@ ImageFileWriter::ImageFileWriter(const std::string& backupFile) {
         throw fileFailure(errno);
     }
     // A program killed from here on leaves no half-written image beside the backup file.
-    platform::markForRemovalOnTermination(pendingFile_);
+    removalMark_ = platform::RemovalMark(pendingFile_);
+    if (expectedBytes > 0 && !platform::reserveSpace(fd_, expectedBytes)) {
+        fail(errno);
+    }
     // The new image takes the place of the old one with the access the operator gave it.
     if (!platform::copyPermissions(backupFile_, fd_)) {
         fail(errno);
@@ -119,6 +122,7 @@ void ImageFileWriter::append(std::uint8_t byte) {
         const std::ptrdiff_t n = platform::writeSome(fd_, &byte, 1);
         if (n == 1) {
             written_.add(&byte, 1);
+            ++writtenBytes_;
             return;
         }
         if (n < 0 && errno == EINTR) {
@@ -129,7 +133,8 @@ void ImageFileWriter::append(std::uint8_t byte) {
 }
 
 std::string ImageFileWriter::commit() {
-    if (!platform::flushToDisk(fd_)) {
+    // Room taken ahead and not written is no part of the image.
+    if (!platform::truncateFile(fd_, writtenBytes_) || !platform::flushToDisk(fd_)) {
         fail(errno);
     }
     const int fd = fd_;
@@ -141,7 +146,7 @@ std::string ImageFileWriter::commit() {
         fail(errno);
     }
     // Unmarked only once in place: a signal just before would find nothing to remove.
-    platform::unmarkForRemovalOnTermination();
+    removalMark_.drop();
     pendingFile_.clear();
     return written_.hexDigest();
 }
@@ -153,12 +158,12 @@ void ImageFileWriter::abandon() {
     }
     if (!pendingFile_.empty()) {
         platform::removeFile(pendingFile_);
-        platform::unmarkForRemovalOnTermination();
+        removalMark_.drop();
         pendingFile_.clear();
     }
 }
 
-void ImageFileWriter::checkCanReplace(const std::string& backupFile) {
+void ImageFileWriter::checkCanReplace(const std::string& backupFile, std::uint64_t expectedBytes) {
     if (backupFile.empty()) {
         throw fileFailure(ENOENT);
     }
@@ -175,8 +180,14 @@ void ImageFileWriter::checkCanReplace(const std::string& backupFile) {
     if (fd < 0) {
         throw fileFailure(errno);
     }
+    const platform::RemovalMark probeMark(probe);
+    const bool roomTaken = expectedBytes == 0 || platform::reserveSpace(fd, expectedBytes);
+    const int problem = errno;
     platform::closeFile(fd);
     platform::removeFile(probe);
+    if (!roomTaken) {
+        throw fileFailure(problem);
+    }
 }
 
 std::vector<std::string> ImageFileWriter::pendingFilesBeside(const std::string& backupFile) {

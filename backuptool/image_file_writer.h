@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "system/sha256.h"
+#include "system/termination_cleanup.h"
 
 namespace kl720 {
 
@@ -16,11 +17,12 @@ namespace kl720 {
 // write into the same file: the image is always one instrument's, whole.
 class ImageFileWriter {
   public:
-    // Creates the new file. Throws StandardError when it cannot be created, and when the backup
-    // file is marked read-only, as a read-only file is refused even for an administrator. When
-    // the backup file is a symbolic link, the image is written beside the file it leads to and
-    // replaces that file.
-    explicit ImageFileWriter(const std::string& backupFile);
+    // Creates the new file, with the room for `expectedBytes` taken on the disk at once, so that
+    // a disk too full for the image is found before its first byte. Throws StandardError when it
+    // cannot be created or the disk has no such room, and when the backup file is marked
+    // read-only, as a read-only file is refused even for an administrator. When the backup file is
+    // a symbolic link, the image is written beside the file it leads to and replaces that file.
+    explicit ImageFileWriter(const std::string& backupFile, std::uint64_t expectedBytes = 0);
     ~ImageFileWriter();
     ImageFileWriter(const ImageFileWriter&) = delete;
     ImageFileWriter& operator=(const ImageFileWriter&) = delete;
@@ -41,11 +43,12 @@ class ImageFileWriter {
     // committed or abandoned.
     const std::string& pendingFile() const { return pendingFile_; }
 
-    // Throws the StandardError that writing a new image into `backupFile` would meet: a backup
-    // file marked read-only or that is a folder, a folder that takes no new file, a name too long.
-    // Creates and removes a new file to learn it, so that a backup learns it before the first
-    // byte goes to the instrument.
-    static void checkCanReplace(const std::string& backupFile);
+    // Throws the StandardError that writing a new image of `expectedBytes` into `backupFile` would
+    // meet: a backup file marked read-only or that is a folder, a folder that takes no new file, a
+    // name too long, a disk without room for the image. Creates a new file of that size and
+    // removes it to learn it, so that a backup learns it before the first byte goes to the
+    // instrument.
+    static void checkCanReplace(const std::string& backupFile, std::uint64_t expectedBytes = 0);
     // The new files of writers of `backupFile` that are still beside it: those being written, or
     // left by a program that was killed.
     static std::vector<std::string> pendingFilesBeside(const std::string& backupFile);
@@ -57,6 +60,8 @@ class ImageFileWriter {
     std::string pendingFile_;
     int fd_ = -1;
     Sha256 written_;
+    std::uint64_t writtenBytes_ = 0;
+    platform::RemovalMark removalMark_;
 };
 
 }  // namespace kl720

@@ -36,7 +36,7 @@ JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, Mess
     entry_.speed = std::move(identity.speed);
     entry_.file = std::move(identity.file);
     if (digestFile && operation_ != JournalledOperation::Backup) {
-        entry_.sha256 = fileSha256(entry_.file).value_or(std::string());
+        entry_.sha256 = fileSha256(entry_.file, identity.usedBytes).value_or(std::string());
     }
 }
 
@@ -51,7 +51,7 @@ std::optional<std::string> JournalledRun::finish(std::optional<std::string> resu
     if (operation_ == JournalledOperation::Backup && entry_.result == "ok") {
         entry_.sha256 = writtenImage_.value_or(std::string());
     }
-    if (const auto problem = appendToJournal(journalPath_, entry_)) {
+    if (const auto problem = appendToJournal(journalPath_, entry_, wait_)) {
         return "journal " + journalPath_ + " non écrit : " + *problem;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -20,6 +21,9 @@ struct RunIdentity {
     std::string port;   // COMn or the device's path
     std::string speed;  // bit/s
     std::string file;   // the application or the image, full path
+    // How much of the file the run uses, and the journal digests: an image's first 8704 bytes,
+    // all of an application.
+    std::uint64_t usedBytes = UINT64_MAX;
 };
 
 // One run's line of the journal in the making, from the run's start to its end. The run shows its
@@ -38,6 +42,8 @@ class JournalledRun {
     // The digest of the image a backup put in place, as the run wrote it: the file itself may
     // already hold another program's image by the time the run ends.
     void noteWrittenImage(std::optional<std::string> sha256) { writtenImage_ = std::move(sha256); }
+    // What ends the wait for the journal's lock before its bound (the operator's Ctrl-C).
+    void stopWaitingWhen(std::function<bool()> stop) { wait_.stop = std::move(stop); }
 
     // At the run's end, whatever it was: the line appended to the journal, its result the one the
     // boxes kept unless `result` says otherwise (an interruption). A backup's digest is that of
@@ -51,6 +57,7 @@ class JournalledRun {
     OutcomeRecorder recorder_;
     JournalEntry entry_;
     std::optional<std::string> writtenImage_;
+    JournalWait wait_;
     std::chrono::steady_clock::time_point started_;
 };
 

@@ -1,6 +1,7 @@
 #include "journal/run_journal.h"
 
 #include <cerrno>
+#include <thread>
 
 #include "system/file_platform.h"
 #include "system/standard_error.h"
@@ -96,6 +97,21 @@ std::optional<std::string> linePrefix(int fd, std::uint64_t size) {
     return std::string(last == '\n' ? "" : "\n");
 }
 
+// Tries for the lock until it is held, the file system keeps none, the wait's bound has passed or
+// its stop says so; HeldByAnother then.
+platform::LockAttempt lockWithin(int fd, const JournalWait& wait) {
+    constexpr auto kRetryPeriod = std::chrono::milliseconds(10);
+    const auto until = std::chrono::steady_clock::now() + wait.most;
+    while (true) {
+        const platform::LockAttempt attempt = platform::tryLockWholeFile(fd);
+        if (attempt != platform::LockAttempt::HeldByAnother ||
+            std::chrono::steady_clock::now() >= until || (wait.stop && wait.stop())) {
+            return attempt;
+        }
+        std::this_thread::sleep_for(kRetryPeriod);
+    }
+}
+
 // Appends the line to the open journal under its lock. Returns the cause when it cannot.
 std::optional<std::string> appendLocked(int fd, const std::string& line) {
     const auto facts = platform::openFileFacts(fd);
@@ -158,7 +174,8 @@ std::string journalLine(const JournalEntry& entry) {
     return line;
 }
 
-std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry) {
+std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry,
+                                           const JournalWait& wait) {
     const std::string line = journalLine(entry);
     const int fd = platform::openForAppending(path);
     if (fd < 0) {
@@ -167,9 +184,15 @@ std::optional<std::string> appendToJournal(const std::string& path, const Journa
     // The lock makes the checks and the write one step against every other writer: one header,
     // lines that never mix. Where the file system keeps no locks, the line still goes in one
     // appending write.
-    const bool locked = platform::lockWholeFile(fd);
-    auto problem = appendLocked(fd, line);
-    if (locked) {
+    const platform::LockAttempt lock = lockWithin(fd, wait);
+    std::optional<std::string> problem;
+    if (lock == platform::LockAttempt::HeldByAnother) {
+        problem =
+            std::string(wait.stop && wait.stop() ? kJournalWaitStopped : kJournalLockedTooLong);
+    } else {
+        problem = appendLocked(fd, line);
+    }
+    if (lock == platform::LockAttempt::Held) {
         platform::unlockFile(fd);
     }
     if (!platform::closeFile(fd) && !problem) {

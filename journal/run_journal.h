@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,12 +44,27 @@ std::string csvField(std::string_view text);
 // The entry as one line of the journal, with its line end.
 std::string journalLine(const JournalEntry& entry);
 
+// How long a writer waits for another's lock on the journal, and what ends the wait sooner. A
+// spreadsheet, a backup program or a hung network share may hold the lock for ever; the run's
+// outcome must not wait for it.
+struct JournalWait {
+    std::chrono::milliseconds most{2000};
+    std::function<bool()> stop;  // none: only the bound ends the wait
+};
+
+// The causes given for a journal whose lock another holds past the wait.
+inline constexpr std::string_view kJournalLockedTooLong = "verrouillé par un autre programme";
+inline constexpr std::string_view kJournalWaitStopped =
+    "verrouillé par un autre programme, attente interrompue";
+
 // Appends the entry's line to the journal at `path` in one write, under a lock on the whole file,
 // so that the lines of two programs sharing the folder never mix. A journal that is not there
 // yet, or empty, gets the byte-order mark and the header line first; one whose last line has no
-// line end gets one before. A write that fails leaves the journal as it was. Never waits for
-// anything but another writer's lock, and writes only to an ordinary file. Returns the cause, in
-// the system's words or kNotAnOrdinaryFile, when the journal cannot be written.
-std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry);
+// line end gets one before. A write that fails leaves the journal as it was. Waits for nothing
+// but another writer's lock, and for that no longer than `wait` allows; writes only to an
+// ordinary file. Returns the cause, in the system's words, kNotAnOrdinaryFile or one of the lock's
+// causes, when the journal cannot be written.
+std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry,
+                                           const JournalWait& wait = {});
 
 }  // namespace kl720

@@ -44,10 +44,17 @@ std::optional<OpenFileFacts> openFileFacts(int fd);
 std::ptrdiff_t readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 // Cuts the file back to `size` bytes.
 bool truncateFile(int fd, std::uint64_t size);
-// Waits until this descriptor alone holds the lock on the whole file, against every other
-// descriptor that takes it, in this program or another, then holds it until unlockFile or its
-// close. On POSIX it keeps away the others' locks alone; on Windows their reads and writes too.
-bool lockWholeFile(int fd);
+// Takes the room for the first `size` bytes of a file from openForWriting on the disk now, so that
+// writing them later cannot find the disk full; the file then holds that many zero bytes, and the
+// next write lands at its start. False, with errno set (ENOSPC when the disk is full), when it
+// cannot.
+bool reserveSpace(int fd, std::uint64_t size);
+// One try, without waiting, for this descriptor alone to hold the lock on the whole file, against
+// every other descriptor that takes it, in this program or another; once held, it stays until
+// unlockFile or its close. On POSIX it keeps away the others' locks alone; on Windows their reads
+// and writes too. NoLocks, with errno set, where the file system keeps none.
+enum class LockAttempt { Held, HeldByAnother, NoLocks };
+LockAttempt tryLockWholeFile(int fd);
 bool unlockFile(int fd);
 // The bytes read or written, or -1; a call cut short by a signal fails with EINTR.
 std::ptrdiff_t readSome(int fd, void* buffer, std::size_t size);

@@ -81,15 +81,32 @@ bool truncateFile(int fd, std::uint64_t size) {
     return true;
 }
 
-bool lockWholeFile(int fd) {
-    // flock() and not fcntl(): its lock belongs to the open file, so that two threads of one
-    // program, each with its own open, take turns as two programs do.
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
+bool reserveSpace(int fd, std::uint64_t size) {
+    // posix_fallocate returns its error rather than setting errno; where a file system cannot
+    // allocate ahead, the C library writes the zero bytes itself.
+    int problem = 0;
+    do {
+        problem = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+    } while (problem == EINTR);
+    if (problem != 0) {
+        errno = problem;
+        return false;
     }
     return true;
+}
+
+LockAttempt tryLockWholeFile(int fd) {
+    // flock() and not fcntl(): its lock belongs to the open file, so that two threads of one
+    // program, each with its own open, take turns as two programs do.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            return LockAttempt::HeldByAnother;
+        }
+        if (errno != EINTR) {
+            return LockAttempt::NoLocks;
+        }
+    }
+    return LockAttempt::Held;
 }
 
 bool unlockFile(int fd) {

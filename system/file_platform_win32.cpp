@@ -121,7 +121,7 @@ int openForWriting(const std::string& path, unsigned permissions) {
 int openForAppending(const std::string& path) {
     // The right to write anywhere, not only to append, lets truncateFile cut the file back;
     // appendAll writes at the end all the same. The right to read lets readAt read it and the
-    // handle hold lockWholeFile's lock. A pipe's name without a pipe fails at once, and a device
+    // handle hold tryLockWholeFile's lock. A pipe's name without a pipe fails at once, and a device
     // is opened as it is, for openFileFacts to tell.
     const HANDLE handle = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -232,18 +232,23 @@ constexpr DWORD kWholeHigh = 0xFFFFFFFFu;
 
 }  // namespace
 
-bool lockWholeFile(int fd) {
+LockAttempt tryLockWholeFile(int fd) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE) {
         errno = EBADF;
-        return false;
+        return LockAttempt::NoLocks;
     }
     OVERLAPPED from{};  // offset 0
-    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, kWholeLow, kWholeHigh, &from)) {
-        errno = errnoFor(::GetLastError());
-        return false;
+    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeLow,
+                     kWholeHigh, &from)) {
+        return LockAttempt::Held;
     }
-    return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+        return LockAttempt::HeldByAnother;
+    }
+    errno = errnoFor(error);
+    return LockAttempt::NoLocks;
 }
 
 bool unlockFile(int fd) {
@@ -270,6 +275,21 @@ std::ptrdiff_t writeSome(int fd, const void* bytes, std::size_t size) {
 
 bool closeFile(int fd) {
     return ::_close(fd) == 0;
+}
+
+bool reserveSpace(int fd, std::uint64_t size) {
+    // The C library writes the zero bytes, which takes their room on the disk or fails with
+    // ENOSPC; the file's position stays where writes begin.
+    if (size > static_cast<std::uint64_t>(LLONG_MAX)) {
+        errno = EFBIG;
+        return false;
+    }
+    const errno_t problem = ::_chsize_s(fd, static_cast<long long>(size));
+    if (problem != 0) {
+        errno = problem;
+        return false;
+    }
+    return ::_lseeki64(fd, 0, SEEK_SET) == 0;
 }
 
 bool flushToDisk(int fd) {

@@ -119,7 +119,7 @@ std::string Sha256::hexDigest() {
     return hex;
 }
 
-std::optional<std::string> fileSha256(const std::string& path) {
+std::optional<std::string> fileSha256(const std::string& path, std::uint64_t mostBytes) {
     const int fd = platform::openForReading(path);
     if (fd < 0) {
         return std::nullopt;
@@ -127,8 +127,11 @@ std::optional<std::string> fileSha256(const std::string& path) {
     Sha256 hash;
     std::uint8_t buffer[16384];
     bool whole = true;
-    while (true) {
-        const std::ptrdiff_t got = platform::readSome(fd, buffer, sizeof buffer);
+    std::uint64_t left = mostBytes;
+    while (left > 0) {
+        const std::size_t asked =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof buffer));
+        const std::ptrdiff_t got = platform::readSome(fd, buffer, asked);
         if (got == 0) {
             break;
         }
@@ -140,6 +143,7 @@ std::optional<std::string> fileSha256(const std::string& path) {
             break;
         }
         hash.add(buffer, static_cast<std::size_t>(got));
+        left -= static_cast<std::uint64_t>(got);
     }
     platform::closeFile(fd);
     if (!whole) {

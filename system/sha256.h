@@ -26,7 +26,10 @@ class Sha256 {
     std::uint64_t totalBytes_ = 0;
 };
 
-// The digest of a whole file, or none when it cannot be read to its end.
-std::optional<std::string> fileSha256(const std::string& path);
+// The digest of a file's first `mostBytes` bytes (all of a shorter file), or none when they cannot
+// be read. A run digests only the bytes it uses: the rest of a file, as long as it may be, is
+// never read.
+std::optional<std::string> fileSha256(const std::string& path,
+                                      std::uint64_t mostBytes = UINT64_MAX);
 
 }  // namespace kl720

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "doubles/temp_folder.h"
 #include "system/sha256.h"
 #include "system/standard_error.h"
-#include "system/termination_cleanup.h"
+#include "tests/support/marked_paths.h"
 
 namespace kl720 {
 namespace {
@@ -118,17 +121,55 @@ TEST_F(ImageFileWriterTest, ABackupFileWithTheLongestNameIsWritten) {
 TEST_F(ImageFileWriterTest, MarksTheNewFileForRemovalOnTerminationWhileItIsWritten) {
     {
         ImageFileWriter committed(backupFile);
-        ASSERT_NE(platform::markedPathNow(), nullptr);
-        EXPECT_EQ(std::string(platform::markedPathNow()), committed.pendingFile());
+        EXPECT_EQ(test::markedPaths(), std::vector<std::string>{committed.pendingFile()});
         committed.append(1);
         committed.commit();
-        EXPECT_EQ(platform::markedPathNow(), nullptr);
+        EXPECT_TRUE(test::markedPaths().empty());
     }
     {
         ImageFileWriter abandoned(backupFile);
-        EXPECT_NE(platform::markedPathNow(), nullptr);
+        EXPECT_EQ(test::markedPaths(), std::vector<std::string>{abandoned.pendingFile()});
     }
-    EXPECT_EQ(platform::markedPathNow(), nullptr);
+    EXPECT_TRUE(test::markedPaths().empty());
+}
+
+// A bench backs up every instrument at once, each writer on its own thread: each new file is
+// marked while it is written, none in place of another's.
+TEST_F(ImageFileWriterTest, WritersOnSixteenThreadsEachKeepTheirNewFileMarked) {
+    constexpr std::size_t kWriters = 16;
+    std::vector<std::unique_ptr<ImageFileWriter>> writers(kWriters);
+    std::vector<std::thread> threads;
+    for (std::size_t n = 0; n < kWriters; ++n) {
+        threads.emplace_back([&, n] {
+            writers[n] = std::make_unique<ImageFileWriter>(
+                folder.file("KL720_COM" + std::to_string(n + 1) + ".sav"));
+            writers[n]->append(static_cast<std::uint8_t>(n));
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::vector<std::string> pending;
+    for (const auto& writer : writers) {
+        pending.push_back(writer->pendingFile());
+    }
+    std::vector<std::string> marked = test::markedPaths();
+    std::sort(pending.begin(), pending.end());
+    std::sort(marked.begin(), marked.end());
+    EXPECT_EQ(marked, pending);
+    threads.clear();
+    for (std::size_t n = 0; n < kWriters; ++n) {
+        threads.emplace_back([&, n] {
+            if (n % 2 == 0) {
+                writers[n]->commit();
+            }
+            writers[n].reset();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_TRUE(test::markedPaths().empty());
 }
 
 TEST_F(ImageFileWriterTest, AFailedImageWithoutPreviousOneLeavesNoFile) {

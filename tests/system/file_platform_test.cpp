@@ -65,7 +65,12 @@ TEST(FilePlatform, AppendsReadsBackCutsBackAndLocksAFileOpenedForAppending) {
     EXPECT_TRUE(facts->ordinary);
     EXPECT_EQ(facts->size, 0u);
 
-    ASSERT_TRUE(platform::lockWholeFile(fd));
+    ASSERT_EQ(platform::tryLockWholeFile(fd), platform::LockAttempt::Held);
+    const int waiting = platform::openForAppending(journal);
+    ASSERT_GE(waiting, 0);
+    EXPECT_EQ(platform::tryLockWholeFile(waiting), platform::LockAttempt::HeldByAnother)
+        << "while the first holds it";
+    ASSERT_TRUE(platform::closeFile(waiting));
     ASSERT_TRUE(platform::appendAll(fd, "abc\n", 4));
     ASSERT_TRUE(platform::appendAll(fd, "de", 2));
     char last = '\0';
@@ -79,7 +84,8 @@ TEST(FilePlatform, AppendsReadsBackCutsBackAndLocksAFileOpenedForAppending) {
 
     const int other = platform::openForAppending(journal);
     ASSERT_GE(other, 0);
-    ASSERT_TRUE(platform::lockWholeFile(other)) << "once the first has let it go";
+    ASSERT_EQ(platform::tryLockWholeFile(other), platform::LockAttempt::Held)
+        << "once the first has let it go";
     ASSERT_TRUE(platform::appendAll(other, "g", 1));
     ASSERT_TRUE(platform::unlockFile(other));
     ASSERT_TRUE(platform::closeFile(other));
