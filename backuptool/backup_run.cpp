@@ -1,14 +1,26 @@
+#include <cerrno>
+
 #include "backuptool/backup_exchange.h"
 #include "backuptool/backup_image.h"
 #include "backuptool/image_file_writer.h"
 #include "backuptool/monitor_session.h"
 #include "backuptool/transfer_display.h"
 #include "backuptool/transfer_run.h"
+#include "system/file_places.h"
 #include "system/settings_files.h"
+#include "system/standard_error.h"
 
 namespace kl720 {
 
 namespace {
+
+// Writing the image replaces whatever its name leads to, which must be neither the monitor this
+// run sends nor a file the programs read or keep.
+void refuseImageOverKeptFile(const TransferRun& run) {
+    if (sameFile(run.backupFile, run.stage3File) || keptFileAt(run.backupFile, run.keptFiles)) {
+        throw fileFailure(EACCES);
+    }
+}
 
 std::optional<std::string> backUp(TransferRun& run) {
     if (!backupCommandTaken(run)) {
@@ -20,7 +32,7 @@ std::optional<std::string> backUp(TransferRun& run) {
         return std::nullopt;
     }
     // Created before the start byte: a file that cannot be written never starts the instrument.
-    ImageFileWriter image(run.backupFile);
+    ImageFileWriter image(run.backupFile, kImageBytes);
     run.port.delayMs(1);
     run.panel.showTransferStatus(" Sauvegarde en cours ", kLightYellow);
     TransferTrace trace(run.panel);
@@ -48,7 +60,10 @@ std::optional<std::string> runBackup(TransferRun& run) {
     // otherwise be left in its monitor.
     runWithBackupMonitor(
         run, [&run, &digest] { digest = backUp(run); },
-        [&run] { ImageFileWriter::checkCanReplace(run.backupFile); });
+        [&run] {
+            refuseImageOverKeptFile(run);
+            ImageFileWriter::checkCanReplace(run.backupFile, kImageBytes);
+        });
     return digest;
 }
 

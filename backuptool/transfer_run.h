@@ -2,17 +2,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backuptool/image_comparison.h"
 #include "backuptool/transfer_panel.h"
 #include "display/message_boxes.h"
 #include "display/progress_pair.h"
 #include "link/serial_port.h"
+#include "system/kept_files.h"
 
 namespace kl720 {
 
 // What a backup or restore run works on: the window's open port, its display and boxes, its
-// progress pair, the monitor file and the backup image file.
+// progress pair, the monitor file and the backup image file, and the files besides the monitor
+// that a backup image must never replace.
 struct TransferRun {
     SerialPort& port;
     TransferPanel& panel;
@@ -20,10 +23,13 @@ struct TransferRun {
     ProgressPair& progress;
     const std::string& stage3File;
     const std::string& backupFile;
+    std::vector<KeptFile> keptFiles = {};
 };
 
 // Saves the instrument's 8192 data bytes with their group checksums into the backup file. A
-// failed backup leaves the previous image as it was. Returns the SHA-256 of the image this run
+// failed backup leaves the previous image as it was. A backup file that leads to the monitor or
+// to a kept file is refused with the system's text for a file that may not be written, before
+// the instrument is woken. Returns the SHA-256 of the image this run
 // put in place, none when it put none there.
 std::optional<std::string> runBackup(TransferRun& run);
 

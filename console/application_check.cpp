@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "backuptool/backup_image.h"
 #include "console/console_program.h"
 #include "console/input_checks.h"
 #include "flashloader/sector_map.h"
@@ -149,6 +150,13 @@ struct FolderEntry {
 
 using FileCheck = std::function<std::optional<std::string>(const std::string&)>;
 
+// A file of the folder as a run would take it: the check that refuses it, and how much of it the
+// run uses, which is what its digest is of.
+struct FileUse {
+    FileCheck check;
+    std::uint64_t usedBytes = UINT64_MAX;
+};
+
 bool hasEntry(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(platform::systemPath(path), error);
@@ -156,14 +164,14 @@ bool hasEntry(const std::string& path) {
 
 // The digest is taken only once the run's own check has passed: a name that is no ordinary file
 // (a pipe, /dev/zero) is never read.
-FolderEntry folderFile(const std::string& path, const FileCheck& check) {
+FolderEntry folderFile(const std::string& path, const FileUse& use) {
     if (!hasEntry(path)) {
         return {path + "  absent", false};
     }
-    if (const std::optional<std::string> problem = check(path)) {
+    if (const std::optional<std::string> problem = use.check(path)) {
         return {path + "  refusé: " + *problem, false};
     }
-    const std::optional<std::string> digest = fileSha256(path);
+    const std::optional<std::string> digest = fileSha256(path, use.usedBytes);
     if (!digest) {
         return {path + "  illisible", false};
     }
@@ -174,7 +182,7 @@ FolderEntry folderFile(const std::string& path, const FileCheck& check) {
 // the working folder as the windows take it there. Only read: kl720 leaves the windows' settings as
 // it found them, and does not put a default in place of a missing one.
 FolderEntry rememberedFile(const std::string& folder, const std::string& settingsFile,
-                           const FileCheck& check) {
+                           const FileUse& use) {
     std::optional<std::string> name;
     try {
         name = readExistingSetting(settingsFile);
@@ -187,11 +195,16 @@ FolderEntry rememberedFile(const std::string& folder, const std::string& setting
     if (name->empty()) {
         return {"aucun fichier retenu (" + settingsFile + " vide)", false};
     }
-    return folderFile(fullPathIn(folder, *name), check);
+    return folderFile(fullPathIn(folder, *name), use);
 }
 
-FileCheck hexFileCheck(const std::string& role) {
-    return [role](const std::string& path) { return hexFileProblem(role, path); };
+FileUse hexFileUse(const std::string& role) {
+    return {[role](const std::string& path) { return hexFileProblem(role, path); }};
+}
+
+// A restore sends, and a verify compares, an image's first 8704 bytes, whatever follows them.
+FileUse imageUse() {
+    return {checkImageToRestore, kImageBytes};
 }
 
 }  // namespace
@@ -224,10 +237,10 @@ int checkWorkingFolder(const std::string& folder, std::ostream& out) {
     const WorkingFiles flash = WorkingFiles::forProgram(Program::FlashTerminal, folder);
     const WorkingFiles backup = WorkingFiles::forProgram(Program::BackupTool, folder);
     const std::pair<const char*, FolderEntry> entries[] = {
-        {"moniteur de flash", folderFile(flash.stage3File, hexFileCheck("moniteur"))},
-        {"moniteur de sauvegarde", folderFile(backup.stage3File, hexFileCheck("moniteur"))},
-        {"application", rememberedFile(folder, flash.lastFileFile, hexFileCheck("application"))},
-        {"image", rememberedFile(folder, backup.lastFileFile, checkImageToRestore)},
+        {"moniteur de flash", folderFile(flash.stage3File, hexFileUse("moniteur"))},
+        {"moniteur de sauvegarde", folderFile(backup.stage3File, hexFileUse("moniteur"))},
+        {"application", rememberedFile(folder, flash.lastFileFile, hexFileUse("application"))},
+        {"image", rememberedFile(folder, backup.lastFileFile, imageUse())},
     };
     bool allUsable = true;
     for (const auto& [role, entry] : entries) {

@@ -4,9 +4,10 @@
 #include <cctype>
 
 #include "console/port_choice.h"
-#include "console/same_file.h"
 #include "link/serial_port.h"
 #include "link/tick.h"
+#include "system/file_places.h"
+#include "system/printable_text.h"
 
 namespace kl720 {
 
@@ -25,6 +26,10 @@ std::string deviceNamed(const SerialPort& port, const std::string& name) {
     return number ? port.deviceForPort(*number) : name;
 }
 
+std::string portPair(const std::string& first, const std::string& second) {
+    return "--port " + printableText(first) + " et --port " + printableText(second);
+}
+
 // Two ports that lead one instrument's bytes into another's, or one image over another.
 std::optional<std::string> clashingPorts(const std::vector<std::string>& ports,
                                          const std::string& folder) {
@@ -32,7 +37,7 @@ std::optional<std::string> clashingPorts(const std::vector<std::string>& ports,
     const std::unique_ptr<SerialPort> mapping = makeSystemSerialPort(clock, folder);
     for (std::size_t i = 0; i < ports.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            const std::string pair = "--port " + ports[j] + " et --port " + ports[i];
+            const std::string pair = portPair(ports[j], ports[i]);
             const std::string first = deviceNamed(*mapping, ports[j]);
             const std::string second = deviceNamed(*mapping, ports[i]);
             if (first == second || sameFile(first, second)) {
@@ -48,12 +53,33 @@ std::optional<std::string> clashingPorts(const std::vector<std::string>& ports,
 }
 
 // A port whose name ends in no file name ("/dev/", ".."): it would have no name of its own on the
-// lines, and "{port}" would lead its image into another folder.
+// lines, and "{port}" would lead its image into another folder. A name with a line end in it
+// would start lines that seem another instrument's.
 std::optional<std::string> unnamedPort(const std::vector<std::string>& ports) {
     for (const std::string& port : ports) {
         const std::string name = portShortName(port);
         if (name.empty() || name == "." || name == "..") {
-            return "--port " + port + ": aucun nom pour ses lignes et son image";
+            return "--port " + printableText(port) + ": aucun nom pour ses lignes et son image";
+        }
+        if (holdsControlCharacter(name)) {
+            return "--port " + printableText(port) +
+                   ": son nom contient un caractère de commande (fin de ligne, tabulation...), "
+                   "qui brouillerait ses lignes";
+        }
+    }
+    return std::nullopt;
+}
+
+// Two instruments whose images are one file: one backup would replace the other's, one restore
+// would send one instrument's data to both.
+std::optional<std::string> sharedImage(const std::vector<ConsoleRequest>& instruments) {
+    for (std::size_t i = 0; i < instruments.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (sameFile(instruments[j].file, instruments[i].file)) {
+                return portPair(instruments[j].port, instruments[i].port) +
+                       ": une seule et même image " + instruments[j].file + " et " +
+                       instruments[i].file;
+            }
         }
     }
     return std::nullopt;
@@ -99,15 +125,19 @@ std::optional<std::string> batchProblem(const ConsoleRequest& request, const std
     if (auto clash = clashingPorts(ports, folder)) {
         return clash;
     }
-    if (takesImage(request.command) && request.file.find(kPortPlaceholder) == std::string::npos) {
+    if (!takesImage(request.command)) {
+        return std::nullopt;
+    }
+    if (request.file.find(kPortPlaceholder) == std::string::npos) {
         return request.file + ": avec plusieurs ports, le nom de l'image doit contenir {port}";
     }
-    for (const ConsoleRequest& instrument : instrumentRequests(request)) {
-        if (takesImage(request.command) && sameFile(request.journal, instrument.file)) {
+    const std::vector<ConsoleRequest> instruments = instrumentRequests(request);
+    for (const ConsoleRequest& instrument : instruments) {
+        if (sameFile(request.journal, instrument.file)) {
             return "--journal " + request.journal + ": c'est aussi l'image " + instrument.file;
         }
     }
-    return std::nullopt;
+    return sharedImage(instruments);
 }
 
 std::vector<ConsoleRequest> instrumentRequests(const ConsoleRequest& batch) {

@@ -24,8 +24,9 @@ std::string portShortName(const std::string& port);
 std::string withPortName(const std::string& file, const std::string& shortName);
 
 // Why the ports and files of a run on the line cannot make a batch: too many ports, a port without
-// a file name of its own, a port given twice or two names for one device or one short name, an
-// image without "{port}", or an image that is also the journal. None for a run on one port.
+// a file name of its own or with a control character in it, a port given twice or two names for
+// one device or one short name, an image without "{port}", an image that is also the journal, or
+// two instruments' images that lead to one file. None for a run on one port.
 // `folder` is where COMn links are found.
 std::optional<std::string> batchProblem(const ConsoleRequest& request, const std::string& folder);
 

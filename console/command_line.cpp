@@ -8,9 +8,9 @@
 
 #include "console/batch_ports.h"
 #include "console/flash_selection.h"
-#include "console/same_file.h"
 #include "line_setup/line_settings.h"
 #include "link/serial_port.h"
+#include "system/file_places.h"
 #include "system/working_files.h"
 
 namespace kl720 {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "backuptool/backup_image.h"
 #include "backuptool/image_comparison.h"
 #include "backuptool/transfer_run.h"
 #include "console/console_program.h"
@@ -25,7 +26,17 @@ namespace {
 // A verify lists this many differing groups at the most, and counts the rest.
 constexpr std::size_t kListedGroups = 16;
 
-std::optional<std::string> firstInputProblem(const ConsoleRequest& request) {
+// The files a backup's image must never replace: the run's own monitor and journal, and those
+// the working folder's programs read or keep.
+std::vector<KeptFile> keptFilesOf(const ConsoleRequest& request, const std::string& folder) {
+    std::vector<KeptFile> kept = keptWorkingFiles(folder);
+    kept.push_back({"le moniteur", request.monitor});
+    kept.push_back({"le journal", request.journal});
+    return kept;
+}
+
+std::optional<std::string> firstInputProblem(const ConsoleRequest& request,
+                                             const std::string& folder) {
     if (auto problem = hexFileProblem("moniteur", request.monitor)) {
         return problem;
     }
@@ -33,7 +44,7 @@ std::optional<std::string> firstInputProblem(const ConsoleRequest& request) {
         case ConsoleCommand::Flash:
             return hexFileProblem("application", request.file);
         case ConsoleCommand::Backup:
-            return checkImageToWrite(request.file);
+            return checkImageToWrite(request.file, keptFilesOf(request, folder));
         default:
             // A restore sends the image, a verify compares with it: either way it must be whole.
             return checkImageToRestore(request.file);
@@ -100,12 +111,13 @@ void reportVerify(const std::optional<ImageComparison>& comparison, Screen& scre
 }
 
 // A backup's digest of the image it put in place; none otherwise.
-std::optional<std::string> runTransfer(const ConsoleRequest& request, SerialPort& port,
-                                       Screen& screen, MessageBoxes& boxes) {
+std::optional<std::string> runTransfer(const ConsoleRequest& request, const std::string& folder,
+                                       SerialPort& port, Screen& screen, MessageBoxes& boxes) {
     TerminalTransferPanel panel(screen, std::string(transferTitle(request.command)));
     ProgressPair progress(panel);
     panel.follow(progress);
-    TransferRun run{port, panel, boxes, progress, request.monitor, request.file};
+    TransferRun run{
+        port, panel, boxes, progress, request.monitor, request.file, keptFilesOf(request, folder)};
     switch (request.command) {
         case ConsoleCommand::Backup:
             return runBackup(run);
@@ -149,8 +161,15 @@ RunIdentity journalIdentity(const ConsoleRequest& request, const std::string& fo
         : request.command == ConsoleCommand::Backup  ? JournalledOperation::Backup
         : request.command == ConsoleCommand::Restore ? JournalledOperation::Restore
                                                      : JournalledOperation::Verify;
-    return {"kl720", operation, request.port, std::to_string(request.speed),
-            fullPathIn(folder, request.file)};
+    // A restore or a verify uses the image's first 8704 bytes, whatever follows them.
+    const std::uint64_t usedBytes =
+        operation == JournalledOperation::Flash ? UINT64_MAX : std::uint64_t{kImageBytes};
+    return {"kl720",
+            operation,
+            request.port,
+            std::to_string(request.speed),
+            fullPathIn(folder, request.file),
+            usedBytes};
 }
 
 // The line as a console run sees it: the system's port, seen through the trace when it is asked
@@ -209,12 +228,14 @@ ConsoleRun::ConsoleRun(const ConsoleRequest& request, const std::string& folder,
              operatorInput, interrupted),
       // The files are checked before anything reads them whole: the journal's digest of a file
       // the checks refuse could take without end.
-      inputProblem_(firstInputProblem(request)),
+      inputProblem_(firstInputProblem(request, folder)),
       journal_(std::make_unique<JournalledRun>(request.journal, journalIdentity(request, folder),
                                                boxes_, !inputProblem_.has_value())) {
     if (request.command == ConsoleCommand::Flash) {
         journal_->noteSectors(sectorListText(selectionFor(request).selected));
     }
+    // A journal that another program holds locked is not waited for past Ctrl-C.
+    journal_->stopWaitingWhen([this] { return interrupted_.load(); });
 }
 
 ConsoleRun::~ConsoleRun() = default;
@@ -285,7 +306,8 @@ RunEnding ConsoleRun::runOnTheLine() {
         if (request_.command == ConsoleCommand::Flash) {
             runFlash(request_, port, screen_, journal_->boxes());
         } else {
-            journal_->noteWrittenImage(runTransfer(request_, port, screen_, journal_->boxes()));
+            journal_->noteWrittenImage(
+                runTransfer(request_, folder_, port, screen_, journal_->boxes()));
         }
     }
     port.close();

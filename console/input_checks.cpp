@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "backuptool/backup_image.h"
 #include "backuptool/image_check.h"
 #include "backuptool/image_file_reader.h"
 #include "backuptool/image_file_writer.h"
 #include "link/hex_file_check.h"
 #include "link/record_failure_text.h"
+#include "system/file_places.h"
 #include "system/file_platform.h"
 #include "system/standard_error.h"
 
@@ -20,6 +22,9 @@ namespace fs = std::filesystem;
 // What the entry at `path` is when it is there and is not an ordinary file; nothing for an
 // ordinary file, or for a name with no entry, which the reading step reports in its own words.
 std::optional<std::string> notAnOrdinaryFile(const std::string& path) {
+    if (!placeNamed(path)) {
+        return std::string(kLinksLoop);
+    }
     std::error_code error;
     const fs::file_status status = fs::status(platform::systemPath(path), error);
     if (!fs::exists(status) || fs::is_regular_file(status)) {
@@ -82,7 +87,11 @@ std::optional<std::string> ordinaryFileProblem(const std::string& role, const st
     return std::nullopt;
 }
 
-std::optional<std::string> checkImageToWrite(const std::string& path) {
+std::optional<std::string> checkImageToWrite(const std::string& path,
+                                             const std::vector<KeptFile>& kept) {
+    if (const KeptFile* file = keptFileAt(path, kept)) {
+        return "image " + path + ": c'est aussi " + file->role + " " + file->path;
+    }
     const fs::path image = platform::systemPath(path);
     const fs::path folder = image.has_parent_path() ? image.parent_path() : fs::path(".");
     std::error_code error;
@@ -97,7 +106,7 @@ std::optional<std::string> checkImageToWrite(const std::string& path) {
         return "image " + path + ": " + *what;
     }
     try {
-        ImageFileWriter::checkCanReplace(path);
+        ImageFileWriter::checkCanReplace(path, kImageBytes);
     } catch (const StandardError& failure) {
         return "image " + path + ": " + failure.text();
     }

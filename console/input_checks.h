@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "system/kept_files.h"
 
 namespace kl720 {
 
 // The files a run needs, checked before a byte is sent: each check gives one line naming the
 // file and what is wrong, or nothing when the file can be used. A name that is not an ordinary
-// file (a folder, a pipe, a device such as /dev/zero) is refused without reading from it, so that
-// no check waits for a writer or reads without end.
+// file (a folder, a pipe, a device such as /dev/zero), or whose links loop, is refused without
+// reading from it, so that no check waits for a writer or reads without end.
 
 // The largest ".h86" file taken: a whole 1 MiB flash written one data byte a record stays well
 // below it, and a file past it is refused before it is read.
@@ -24,8 +27,10 @@ std::optional<std::string> hexFileProblem(const std::string& role, const std::st
 std::optional<std::string> checkImageToRestore(const std::string& path);
 // A file that is only read: an ordinary file, whatever it holds. `role` names it in the line.
 std::optional<std::string> ordinaryFileProblem(const std::string& role, const std::string& path);
-// The image a backup writes: its folder exists and takes a new file beside the image, and an
-// image already there is an ordinary file that is not marked read-only.
-std::optional<std::string> checkImageToWrite(const std::string& path);
+// The image a backup writes: it is none of the `kept` files, its folder exists and takes a new
+// file beside the image with the room of a whole image, and an image already there is an ordinary
+// file that is not marked read-only.
+std::optional<std::string> checkImageToWrite(const std::string& path,
+                                             const std::vector<KeptFile>& kept);
 
 }  // namespace kl720

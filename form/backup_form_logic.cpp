@@ -1,5 +1,7 @@
 #include "form/backup_form_logic.h"
 
+#include "system/kept_files.h"
+
 namespace kl720::form {
 
 BackupFormLogic::BackupFormLogic(FormView& view, WindowThread& thread, MessageBoxes& boxes,
@@ -42,8 +44,15 @@ void BackupFormLogic::startUpProgram() {
 }
 
 TransferRun BackupFormLogic::transferRun(MessageBoxes& boxes) {
-    return TransferRun{serialPort(),       panel_,          boxes, progress_,
-                       files().stage3File, rememberedFile()};
+    // The image never replaces a file either program reads or keeps: a monitor, the application,
+    // the journal.
+    return TransferRun{serialPort(),
+                       panel_,
+                       boxes,
+                       progress_,
+                       files().stage3File,
+                       rememberedFile(),
+                       keptWorkingFiles(files().folder)};
 }
 
 void BackupFormLogic::Button1Click() {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "backuptool/backup_image.h"
 #include "system/paths.h"
 #include "system/remembered_choices.h"
 #include "system/settings_files.h"
@@ -105,6 +106,9 @@ void ServiceForm::startJournalledRun(JournalledOperation operation,
     // What the run names is read now, on the GUI thread, as the operator sees it.
     RunIdentity identity{std::string(profile_.name), operation, selectors_.portText(),
                          selectors_.speedText(), fullPathIn(files_.folder, rememberedFile_)};
+    if (operation != JournalledOperation::Flash) {
+        identity.usedBytes = kImageBytes;  // a longer image's first 8704 bytes
+    }
     thread_.startRun([this, identity = std::move(identity), run = std::move(run)]() mutable {
         if (const auto problem =
                 runJournalled(files_.journalFile, std::move(identity), thread_.runBoxes(), run)) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backuptool/backup_image.h"
 #include "simulator/sample_files.h"
 #include "tests/form/fake_window.h"
@@ -82,6 +84,31 @@ TEST_F(BackupFormLogicTest, TheFileDialogOffersBackupImages) {
     EXPECT_EQ(bench.view.dialogs[0].extension, "sav");
     EXPECT_EQ(logic.backupFile(), bench.folder.file("other.sav"));
     EXPECT_EQ(bench.view.texts["Label2"], bench.folder.file("other.sav"));
+}
+
+// An image chosen over a file the programs read or keep would leave them without it: the backup
+// is refused with the system's text for a file that may not be written, before the instrument
+// hears a byte, and the file stays as it was.
+TEST_F(BackupFormLogicTest, ABackupOverAMonitorTheApplicationOrTheJournalIsRefusedBeforeAnyByte) {
+    // The journal is made by the first refusal's line and is the last file tried.
+    for (const char* kept : {"Sauv_720.h86", "bootstra.h86", "KL760.h86", "Journal_KL720.csv"}) {
+        const std::string path = bench.folder.file(kept);
+        const std::vector<std::uint8_t> before = readBytes(path);
+        bench.view.fileAnswer = path;
+        logic.clicked("Fichier2");
+        bench.instrument.emplace(*bench.port);
+        bench.thread.boxes.shown.clear();
+        logic.clicked("Button1");
+        ASSERT_EQ(bench.thread.boxes.shown.size(), 1u) << kept;
+        EXPECT_EQ(bench.thread.boxes.shown[0].kind, "standard error") << kept;
+        EXPECT_EQ(bench.thread.boxes.shown[0].text, "Accès au fichier refusé.") << kept;
+        EXPECT_EQ(bench.instrument->phase(), ScriptedInstrument::Phase::RomLoader) << kept;
+        const std::vector<std::uint8_t> after = readBytes(path);
+        ASSERT_GE(after.size(), before.size()) << kept;
+        // The journal has the refused run's line after what it held; the others are unchanged.
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << kept;
+        EXPECT_EQ(after.size() == before.size(), std::string(kept) != "Journal_KL720.csv") << kept;
+    }
 }
 
 }  // namespace
