@@ -45,6 +45,19 @@ std::size_t columns(std::string_view text) {
         std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
+// The list's column of COMn numbers stays this narrow, whatever links a folder holds; the port's
+// own lines ("kl720 ports --port") give them all.
+constexpr std::size_t kMostNumberColumns = 24;
+
+// `text` within kMostNumberColumns, its end marked when it is cut (the numbers are ASCII).
+std::string numbersColumn(const std::vector<int>& portNumbers) {
+    const std::string text = portNumbersText(portNumbers);
+    if (text.size() <= kMostNumberColumns) {
+        return text;
+    }
+    return text.substr(0, kMostNumberColumns - 1) + "…";
+}
+
 std::string padded(const std::string& text, std::size_t width) {
     const std::size_t used = columns(text);
     return text + std::string(width > used ? width - used : 0, ' ');
@@ -56,7 +69,7 @@ void printList(const std::vector<PortRecord>& records, std::ostream& out) {
     std::size_t stateWidth = columns("accès refusé");
     for (const PortRecord& record : records) {
         deviceWidth = std::max(deviceWidth, columns(record.device));
-        numberWidth = std::max(numberWidth, columns(portNumbersText(record.portNumbers)));
+        numberWidth = std::max(numberWidth, columns(numbersColumn(record.portNumbers)));
     }
     const auto row = [&](const std::string& device, const std::string& numbers,
                          const std::string& state, const std::string& description) {
@@ -69,8 +82,8 @@ void printList(const std::vector<PortRecord>& records, std::ostream& out) {
     };
     row("périphérique", "COMn", "état", "description");
     for (const PortRecord& record : records) {
-        row(record.device, portNumbersText(record.portNumbers),
-            std::string(stateName(record.state)), record.description);
+        row(record.device, numbersColumn(record.portNumbers), std::string(stateName(record.state)),
+            record.description);
         printNotes(record, out, "    ");
     }
 }

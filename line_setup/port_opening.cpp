@@ -1,5 +1,8 @@
 #include "line_setup/port_opening.h"
 
+#include <cerrno>
+
+#include "system/file_places.h"
 #include "system/standard_error.h"
 
 namespace kl720 {
@@ -30,7 +33,9 @@ std::string portFailureLine(const std::string& name, const PortOpening& opening)
             break;
         default:
             line += "ouverture refusée";
-            if (opening.systemError != 0) {
+            if (opening.systemError == ELOOP) {
+                line.append(" (").append(kLinksLoop).append(")");
+            } else if (opening.systemError != 0) {
                 line.append(" (").append(systemErrorText(opening.systemError)).append(")");
             }
             break;

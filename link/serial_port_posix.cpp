@@ -70,6 +70,7 @@ OpenFailure failureFor(int error) {
         case EWOULDBLOCK:
             return OpenFailure::InUse;
         case ENOTTY:
+        case EISDIR:  // a folder named as a port
             return OpenFailure::NotASerialPort;
         default:
             return OpenFailure::Other;

@@ -30,8 +30,19 @@ std::string portNumbersText(const std::vector<int>& portNumbers) {
         return "aucun";
     }
     std::string text;
-    for (int number : portNumbers) {
-        text += (text.empty() ? "COM" : ", COM") + std::to_string(number);
+    std::size_t first = 0;
+    while (first < portNumbers.size()) {
+        std::size_t last = first;
+        while (last + 1 < portNumbers.size() && portNumbers[last + 1] == portNumbers[last] + 1) {
+            ++last;
+        }
+        text += (text.empty() ? "COM" : ", COM") + std::to_string(portNumbers[first]);
+        if (last - first >= 2) {
+            text += "-COM" + std::to_string(portNumbers[last]);
+        } else if (last == first + 1) {
+            text += ", COM" + std::to_string(portNumbers[last]);
+        }
+        first = last + 1;
     }
     return text;
 }

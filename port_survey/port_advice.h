@@ -47,7 +47,7 @@ std::string linkRemedy(const std::string& device, const std::vector<int>& portNu
 // its number is one the windows offer.
 std::string renumberRemedy(int portNumber);
 
-// "COM1, COM3"; "aucun" for none.
+// "COM1, COM3", three or more in a row as their ends ("COM1-COM190, COM200"); "aucun" for none.
 std::string portNumbersText(const std::vector<int>& portNumbers);
 
 }  // namespace kl720

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "system/printable_text.h"
+
 namespace kl720 {
 
 std::string printableFirstLine(const std::filesystem::path& file, std::size_t mostBytes) {
@@ -10,13 +12,7 @@ std::string printableFirstLine(const std::filesystem::path& file, std::size_t mo
     std::string text(mostBytes, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    text = text.substr(0, text.find('\n'));
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
-    }
-    return text;
+    return printableText(text.substr(0, text.find('\n')));
 }
 
 }  // namespace kl720

@@ -120,5 +120,24 @@ TEST_F(ConsolePorts, ALinkThatLeadsNowhereAndANumberOutsideTheRange) {
     EXPECT_EQ(outside.err, "kl720 ports: port COM256: aucun port de ce nom (COM1 à COM255)\n");
 }
 
+// A folder may hold any number of COMn links to one device: the list keeps its width, and the
+// port's own lines name them all, each run of numbers by its ends.
+TEST_F(ConsolePorts, ADeviceBehindManyLinksKeepsTheListNarrow) {
+    startInstrument();
+    for (int n = 2; n <= 190; n += n == 100 ? 2 : 1) {
+        link(n, instrument->devicePath());
+    }
+    const ConsoleResult all = run({"ports"});
+    const std::string row = portListRow(all.out, instrument->devicePath());
+    ASSERT_NE(row, "") << all.out;
+    const std::string firstLine = row.substr(0, row.find('\n'));
+    EXPECT_LE(firstLine.size(), instrument->devicePath().size() + 80) << firstLine;
+    EXPECT_NE(firstLine.find(" COM1-COM100, COM102-COM… "), std::string::npos) << firstLine;
+
+    const ConsoleResult one = run({"ports", "--port", "COM1"});
+    EXPECT_NE(one.out.find("\nCOMn des fenêtres: COM1-COM100, COM102-COM190\n"), std::string::npos)
+        << one.out;
+}
+
 }  // namespace
 }  // namespace kl720::test

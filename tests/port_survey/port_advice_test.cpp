@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <numeric>
+#include <vector>
 
 namespace kl720::test {
 namespace {
@@ -64,6 +66,10 @@ TEST(PortAdvice, ThePortNumberTheWindowsNeed) {
               "un de COM1 à COM4 libre; kl720 --port COM5 l'ouvre tel quel");
     EXPECT_EQ(portNumbersText({}), "aucun");
     EXPECT_EQ(portNumbersText({1, 12}), "COM1, COM12");
+    EXPECT_EQ(portNumbersText({1, 2, 4, 5, 6, 9}), "COM1, COM2, COM4-COM6, COM9");
+    std::vector<int> all(190);
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(portNumbersText(all), "COM1-COM190");
 }
 
 TEST(PortAdvice, AMissingDeviceAndANameWithoutHardware) {
