@@ -67,6 +67,18 @@ TEST_F(ConsoleFileGuard, AJournalThatLeadsToTheImageNotYetWrittenIsRefused) {
     expectNothingSent();
 }
 
+TEST_F(ConsoleFileGuard, AnImageWhoseLinksLoopIsSaidSo) {
+    fs::create_symlink("boucle.sav", folder.file("boucle.sav"));
+    startInstrument();
+    for (const char* command : {"backup", "restore", "verify"}) {
+        const ConsoleResult result = run({command, "boucle.sav"});
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_EQ(result.err, "kl720 " + std::string(command) +
+                                  ": image boucle.sav: liens symboliques en boucle\n");
+        expectNothingSent();
+    }
+}
+
 // A disk too small for the image is known before the instrument is woken: here the files this
 // run may write are held to 4 KiB, as a full disk would hold them.
 TEST_F(ConsoleFileGuard, ABackupOntoADiskWithoutRoomForTheImageIsRefusedBeforeAnyByte) {

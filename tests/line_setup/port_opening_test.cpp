@@ -25,6 +25,8 @@ TEST(PortFailureLine, EachOpenFailureHasItsReason) {
          "port COM3 (/dev/ttyS2): ce n'est pas un port série"},
         {{false, OpenFailure::Other, EIO, "/dev/ttyS2"},
          "port COM3 (/dev/ttyS2): ouverture refusée (Erreur E/S 5)"},
+        {{false, OpenFailure::Other, ELOOP, "./COM3"},
+         "port COM3 (./COM3): ouverture refusée (liens symboliques en boucle)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(portFailureLine("COM3", c.opening), c.line);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <numeric>
@@ -232,7 +233,11 @@ TEST_F(SerialPortOverPty, TellsWhyADeviceCannotBeHeld) {
     ASSERT_EQ(::symlink("/nonexistent/kl720-device", folder.file("COM2").c_str()), 0);
     EXPECT_EQ(port.open(2).failure, OpenFailure::NoSuchPort);
     EXPECT_EQ(port.openDevice("/dev/null").failure, OpenFailure::NotASerialPort);
-    EXPECT_EQ(port.openDevice(folder.path()).failure, OpenFailure::Other) << "a folder";
+    EXPECT_EQ(port.openDevice(folder.path()).failure, OpenFailure::NotASerialPort) << "a folder";
+    ASSERT_EQ(::symlink("COM3", folder.file("COM3").c_str()), 0);
+    const PortOpening loop = port.open(3);
+    EXPECT_EQ(loop.failure, OpenFailure::Other) << "a link to itself";
+    EXPECT_EQ(loop.systemError, ELOOP);
     ASSERT_TRUE(port.openDevice(pty.devicePath()).held) << "a device named directly";
     EXPECT_EQ(port.openPortNumber(), 0) << "opened by name, not by number";
     EXPECT_EQ(port.openDeviceName(), pty.devicePath());
