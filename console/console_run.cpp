@@ -169,7 +169,8 @@ RunIdentity journalIdentity(const ConsoleRequest& request, const std::string& fo
             request.port,
             std::to_string(request.speed),
             fullPathIn(folder, request.file),
-            usedBytes};
+            usedBytes,
+            fullPathIn(folder, request.monitor)};
 }
 
 // The line as a console run sees it: the system's port, seen through the trace when it is asked

@@ -109,6 +109,7 @@ void ServiceForm::startJournalledRun(JournalledOperation operation,
     if (operation != JournalledOperation::Flash) {
         identity.usedBytes = kImageBytes;  // a longer image's first 8704 bytes
     }
+    identity.monitor = files_.stage3File;
     thread_.startRun([this, identity = std::move(identity), run = std::move(run)]() mutable {
         if (const auto problem =
                 runJournalled(files_.journalFile, std::move(identity), thread_.runBoxes(), run)) {

@@ -1,5 +1,6 @@
 #include "journal/journalled_run.h"
 
+#include "system/file_places.h"
 #include "system/local_time.h"
 #include "system/sha256.h"
 #include "system/standard_error.h"
@@ -26,6 +27,7 @@ std::string operationName(JournalledOperation operation) {
 JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, MessageBoxes& shown,
                              bool digestFile)
     : journalPath_(std::move(journalPath)),
+      monitor_(std::move(identity.monitor)),
       operation_(identity.operation),
       recorder_(shown),
       started_(std::chrono::steady_clock::now()) {
@@ -50,6 +52,11 @@ std::optional<std::string> JournalledRun::finish(std::optional<std::string> resu
     // image, which this run did not write.
     if (operation_ == JournalledOperation::Backup && entry_.result == "ok") {
         entry_.sha256 = writtenImage_.value_or(std::string());
+    }
+    for (const std::string* own : {&entry_.file, &monitor_}) {
+        if (!own->empty() && sameFile(journalPath_, *own)) {
+            return "journal " + journalPath_ + " non écrit : c'est aussi " + *own;
+        }
     }
     if (const auto problem = appendToJournal(journalPath_, entry_, wait_)) {
         return "journal " + journalPath_ + " non écrit : " + *problem;

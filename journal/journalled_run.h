@@ -24,6 +24,7 @@ struct RunIdentity {
     // How much of the file the run uses, and the journal digests: an image's first 8704 bytes,
     // all of an application.
     std::uint64_t usedBytes = UINT64_MAX;
+    std::string monitor = {};  // the monitor the run sends, full path
 };
 
 // One run's line of the journal in the making, from the run's start to its end. The run shows its
@@ -48,11 +49,14 @@ class JournalledRun {
     // At the run's end, whatever it was: the line appended to the journal, its result the one the
     // boxes kept unless `result` says otherwise (an interruption). A backup's digest is that of
     // the new image it noted, once the run has made it whole. Returns the line to write on standard
-    // error when the journal cannot be written; the run's own outcome stays as it is.
+    // error when the journal cannot be written; the run's own outcome stays as it is. A journal
+    // that leads to the run's own file or monitor is never written: its line would go into that
+    // file.
     std::optional<std::string> finish(std::optional<std::string> result = std::nullopt);
 
   private:
     std::string journalPath_;
+    std::string monitor_;
     JournalledOperation operation_;
     OutcomeRecorder recorder_;
     JournalEntry entry_;

@@ -111,6 +111,25 @@ TEST_F(JournalledRunTest, WritesWhoWhatWhereAndHowLong) {
     EXPECT_LT(std::stoul(fields[kJournalDuration]), 10000u);
 }
 
+// A journal that another program's link leads to the run's own file or monitor would have its
+// line appended there: it is not written, and says why.
+TEST_F(JournalledRunTest, AJournalThatLeadsToTheRunsFileOrMonitorIsNotWritten) {
+    const std::string monitor = folder.file("Sauv_720.h86");
+    writeBytes(monitor, {':', '0', '0'});
+    RunIdentity withMonitor = identity(JournalledOperation::Restore);
+    withMonitor.monitor = monitor;
+    for (const std::string& own : {file, monitor}) {
+        const std::vector<std::uint8_t> before = readBytes(own);
+        for (const std::string& name :
+             {own, folder.file("sub/../" + own.substr(own.rfind('/') + 1))}) {
+            const auto problem = runJournalled(name, withMonitor, shown,
+                                               [](JournalledRun& run) { run.boxes().beep(); });
+            EXPECT_EQ(problem, "journal " + name + " non écrit : c'est aussi " + own);
+            EXPECT_EQ(readBytes(own), before);
+        }
+    }
+}
+
 // A backup's digest is that of the image it wrote, and only once the run has made it whole: not
 // what the file holds when the run ends, which another program may have replaced meanwhile. A
 // flash or a restore whose file cannot be read has none.
