@@ -49,6 +49,17 @@ TEST_F(ImageFileWriterTest, CommitPutsTheNewImageInPlaceOfThePreviousOne) {
     EXPECT_FALSE(pendingLeft());
 }
 
+// The room of the whole image is taken when the writer is made; what the image holds is what was
+// written, nothing of the room left over.
+TEST_F(ImageFileWriterTest, TheRoomTakenAheadIsNoPartOfTheImage) {
+    ImageFileWriter writer(backupFile, 8704);
+    EXPECT_EQ(readBytes(writer.pendingFile()).size(), 8704u);
+    writeAll(writer, {0x01, 0x02, 0x03});
+    writer.commit();
+    EXPECT_EQ(readBytes(backupFile), (std::vector<std::uint8_t>{0x01, 0x02, 0x03}));
+    EXPECT_FALSE(pendingLeft());
+}
+
 TEST_F(ImageFileWriterTest, AnImageNeverCommittedLeavesThePreviousOneAndNoTrace) {
     writeBytes(backupFile, previous);
     {
