@@ -97,15 +97,20 @@ std::optional<std::string> linePrefix(int fd, std::uint64_t size) {
     return std::string(last == '\n' ? "" : "\n");
 }
 
+bool stopped(const JournalWait& wait) {
+    return wait.stop && wait.stop();
+}
+
 // Tries for the lock until it is held, the file system keeps none, the wait's bound has passed or
-// its stop says so; HeldByAnother then.
+// its stop says so once the least wait has passed; HeldByAnother then.
 platform::LockAttempt lockWithin(int fd, const JournalWait& wait) {
     constexpr auto kRetryPeriod = std::chrono::milliseconds(10);
-    const auto until = std::chrono::steady_clock::now() + wait.most;
+    const auto started = std::chrono::steady_clock::now();
     while (true) {
         const platform::LockAttempt attempt = platform::tryLockWholeFile(fd);
-        if (attempt != platform::LockAttempt::HeldByAnother ||
-            std::chrono::steady_clock::now() >= until || (wait.stop && wait.stop())) {
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (attempt != platform::LockAttempt::HeldByAnother || waited >= wait.most ||
+            (waited >= wait.leastAfterStop && stopped(wait))) {
             return attempt;
         }
         std::this_thread::sleep_for(kRetryPeriod);

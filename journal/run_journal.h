@@ -49,7 +49,11 @@ std::string journalLine(const JournalEntry& entry);
 // outcome must not wait for it.
 struct JournalWait {
     std::chrono::milliseconds most{2000};
+    // What ends the wait sooner, but never before `leastAfterStop`: another writer's one line (a
+    // bench's other instruments, all writing theirs at the same Ctrl-C) takes far less, and must
+    // not cost this run its line.
     std::function<bool()> stop;  // none: only the bound ends the wait
+    std::chrono::milliseconds leastAfterStop{250};
 };
 
 // The causes given for a journal whose lock another holds past the wait.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "backuptool/backup_image.h"
 #include "simulator/sample_files.h"
 #include "tests/form/fake_window.h"
@@ -103,11 +101,8 @@ TEST_F(BackupFormLogicTest, ABackupOverAMonitorTheApplicationOrTheJournalIsRefus
         EXPECT_EQ(bench.thread.boxes.shown[0].kind, "standard error") << kept;
         EXPECT_EQ(bench.thread.boxes.shown[0].text, "Accès au fichier refusé.") << kept;
         EXPECT_EQ(bench.instrument->phase(), ScriptedInstrument::Phase::RomLoader) << kept;
-        const std::vector<std::uint8_t> after = readBytes(path);
-        ASSERT_GE(after.size(), before.size()) << kept;
-        // The journal has the refused run's line after what it held; the others are unchanged.
-        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << kept;
-        EXPECT_EQ(after.size() == before.size(), std::string(kept) != "Journal_KL720.csv") << kept;
+        // The journal too: a run never adds its line to its own image.
+        EXPECT_EQ(readBytes(path), before) << kept;
     }
 }
 

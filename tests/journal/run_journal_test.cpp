@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "doubles/temp_folder.h"
+#include "system/file_platform.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -236,6 +238,69 @@ TEST(AppendToJournal, TwoWritersAtOnceLeaveOneHeaderAndWholeLines) {
 // The sixteen instruments of a batch of kl720, each run with its own line to add.
 TEST(AppendToJournal, SixteenWritersAtOnceLeaveOneHeaderAndWholeLines) {
     expectOneHeaderAndWholeLines(16, 40);
+}
+
+// Another program holds the journal's lock: a spreadsheet, a backup program, a hung share.
+class JournalLockedByAnother : public testing::Test {
+  protected:
+    JournalLockedByAnother() {
+        holder = platform::openForAppending(path);
+        held = platform::tryLockWholeFile(holder) == platform::LockAttempt::Held;
+    }
+    ~JournalLockedByAnother() override { platform::closeFile(holder); }
+
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    int holder = -1;
+    bool held = false;
+};
+
+TEST_F(JournalLockedByAnother, IsWaitedForWithinTheBoundThenLeftAsItWas) {
+    ASSERT_TRUE(held);
+    EXPECT_EQ(appendToJournal(path, flashEntry(), {std::chrono::milliseconds(100), {}}),
+              std::string(kJournalLockedTooLong));
+    EXPECT_EQ(readText(path), "");
+}
+
+TEST_F(JournalLockedByAnother, IsNoLongerWaitedForOnceTheStopSaysSo) {
+    ASSERT_TRUE(held);
+    const JournalWait wait{std::chrono::hours(1), [] { return true; },
+                           std::chrono::milliseconds(20)};
+    EXPECT_EQ(appendToJournal(path, flashEntry(), wait), std::string(kJournalWaitStopped));
+    EXPECT_EQ(readText(path), "");
+}
+
+TEST_F(JournalLockedByAnother, TakesTheLineOnceTheOtherLetsGoWithinTheBound) {
+    ASSERT_TRUE(held);
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform::unlockFile(holder);
+    });
+    EXPECT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    release.join();
+    EXPECT_EQ(readText(path), kNewJournal + journalLine(flashEntry()));
+}
+
+// A bench's instruments all write their line at the one Ctrl-C that stopped them: each holds the
+// lock for one line, which the others wait for whatever the stop says.
+TEST(AppendToJournal, WritersStoppedAtOnceStillEachLeaveTheirLine) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    const JournalWait stoppedWait{std::chrono::milliseconds(2000), [] { return true; }};
+    std::vector<std::thread> writers;
+    std::atomic<int> written{0};
+    for (int n = 0; n < 16; ++n) {
+        writers.emplace_back([&] {
+            if (!appendToJournal(path, flashEntry(), stoppedWait)) {
+                ++written;
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(written, 16);
+    EXPECT_EQ(linesOf(readText(path)).size(), 17u);
 }
 
 TEST(AppendToJournal, ASpotWhereNoJournalCanBeWrittenGivesTheCauseAndLeavesNothing) {
