@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -146,12 +147,6 @@ TEST_F(Reader, StartAddressRecordsArePassedOverAndTheNextRecordFollows) {
     EXPECT_EQ(r.loadAddress(), 0x10000u);
 }
 
-TEST_F(Reader, AnUnknownTypeIsRefused) {
-    HexRecordReader& r = open(":020000060001F7\n");
-    RecordFrame frame;
-    EXPECT_EQ(r.readRecord(frame), RecordOutcome::UnknownType);
-}
-
 TEST_F(Reader, AnEndRecordIsReadOnlyUpToItsType) {
     HexRecordReader& r = open("junk:00000001FF\r\n");
     RecordFrame frame;
@@ -162,29 +157,32 @@ TEST_F(Reader, AnEndRecordIsReadOnlyUpToItsType) {
     EXPECT_EQ(characters, 17u);
 }
 
-TEST_F(Reader, ALowerCaseDigitIsABadCharacter) {
-    HexRecordReader& r = open(":10800000ab112233445566778899AABBCCDDEEFF78\n");
-    RecordFrame frame;
-    EXPECT_EQ(r.readRecord(frame), RecordOutcome::BadCharacter);
-    EXPECT_EQ(characters, 10u);
-}
-
-TEST_F(Reader, ABlankInsideARecordIsABadCharacter) {
-    HexRecordReader& r = open(":10 800000\n");
-    RecordFrame frame;
-    EXPECT_EQ(r.readRecord(frame), RecordOutcome::BadCharacter);
-}
-
-TEST_F(Reader, ADataRecordAtTheVeryEndWithoutLineEndIsTruncated) {
-    HexRecordReader& r = open(":00123400BA");
-    RecordFrame frame;
-    EXPECT_EQ(r.readRecord(frame), RecordOutcome::Truncated);
-}
-
-TEST_F(Reader, AFileEndingInsideARecordIsTruncated) {
-    HexRecordReader& r = open(":108000000011");
-    RecordFrame frame;
-    EXPECT_EQ(r.readRecord(frame), RecordOutcome::Truncated);
+// A record the reader refuses, with what it says of it and, where it matters, how far it read.
+TEST_F(Reader, RefusesARecordItCannotTakeAndSaysWhy) {
+    const struct {
+        const char* name;
+        const char* content;
+        RecordOutcome outcome;
+        std::optional<std::uint32_t> charactersRead;
+    } cases[] = {
+        {"an unknown type", ":020000060001F7\n", RecordOutcome::UnknownType, std::nullopt},
+        {"a lower-case digit", ":10800000ab112233445566778899AABBCCDDEEFF78\n",
+         RecordOutcome::BadCharacter, 10u},
+        {"a blank inside", ":10 800000\n", RecordOutcome::BadCharacter, std::nullopt},
+        {"a data record at the very end without its line end", ":00123400BA",
+         RecordOutcome::Truncated, std::nullopt},
+        {"a file ending inside a record", ":108000000011", RecordOutcome::Truncated, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        reader.reset();  // the file is written anew for each
+        characters = 0;
+        HexRecordReader& r = open(c.content);
+        RecordFrame frame;
+        EXPECT_EQ(r.readRecord(frame), c.outcome) << c.name;
+        if (c.charactersRead) {
+            EXPECT_EQ(characters, *c.charactersRead) << c.name;
+        }
+    }
 }
 
 TEST_F(Reader, AnEndRecordAtTheVeryEndWithoutLineEndIsAccepted) {
