@@ -456,70 +456,125 @@ void fullFlashSeries(int runs, const std::vector<bench::ConsoleProgram>& console
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const int fullFlashRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
-#ifdef KL720_BENCH_WINDOW
-    bench::FlashWindowRuns windowRuns(argc, argv);
-#endif
-    const std::vector<bench::ConsoleProgram> consoles = bench::consolePrograms();
+// The folder the runs work in, with the simulator's sample files written into it.
+std::string preparedFolder() {
     const std::string folder =
         (std::filesystem::temp_directory_path() / "flash_run_benchmark").string();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     sim::writeSampleFiles(folder);
-    const std::string stage3 = folder + "/bootstra.h86";
-    const std::string application = folder + "/KL760.h86";
+    return folder;
+}
 
-    sim::InstrumentConfig config;
-    config.flashImagePath = folder + "/flash.bin";
-    config.paceAtLineRate = true;
-    const Floor floor = floorOf(stage3, application, config);
-    printFloor(floor, "KL760.h86", config);
+void reportMissingConsoles(const std::vector<bench::ConsoleProgram>& consoles) {
     for (const bench::ConsoleProgram& console : consoles) {
         if (!console.path) {
             std::printf("  %s: not there (%s); its series left out\n", console.name.c_str(),
                         console.whenMissing.c_str());
         }
     }
+}
 
-    Series headless("headless");
+// The sample application's runs: headless, through the window when it is built, and through each
+// console program, turn about, each against the headless run of its round.
+class SampleSeries {
+  public:
+    SampleSeries(const std::vector<bench::ConsoleProgram>& consoles, const std::string& folder,
+                 const std::string& stage3, const std::string& application,
+                 const sim::InstrumentConfig& config, const Floor& floor, int argc, char** argv)
+        : folder_(folder),
+          stage3_(stage3),
+          application_(application),
+          config_(config),
+          floor_(floor),
+          consoleRuns_(consoleSeries(consoles, ""))
 #ifdef KL720_BENCH_WINDOW
-    Series window("window");
-    std::vector<double> windowRatios;
+          ,
+          windowRuns_(argc, argv)
 #endif
-    std::vector<ConsoleSeries> consoleRuns = consoleSeries(consoles, "");
-    for (int i = 0; i < runs; ++i) {
-        sim::InstrumentConfig traced = config;
+    {
+        (void)argc;
+        (void)argv;
+    }
+
+    void runRound(int round) {
+        sim::InstrumentConfig traced = config_;
         if (const char* trace = std::getenv("FLASH_RUN_TRACE")) {
             traced.tracePath = trace;  // the simulator's wire trace, to see where the time goes
         }
-        std::printf("  headless run %d: ", i + 1);
-        const auto headlessCost = headlessRun(folder, traced, stage3, application, true);
-        headless.take(headlessCost);
+        std::printf("  headless run %d: ", round);
+        const auto headlessCost = headlessRun(folder_, traced, stage3_, application_, true);
+        headless_.take(headlessCost);
+        runWindow(round, headlessCost);
+        for (ConsoleSeries& console : consoleRuns_) {
+            console.pair(console.run(std::to_string(round), folder_, config_, application_, floor_),
+                         headlessCost);
+        }
+    }
+
+    // Whether the headless runs completed.
+    bool summarize() const {
+        const bool completed = headless_.summarize(floor_.seconds());
 #ifdef KL720_BENCH_WINDOW
-        std::printf("  window run %d: ", i + 1);
-        const auto windowCost = windowRuns.run(folder, config);
+        if (window_.summarize(floor_.seconds())) {
+            printPairedRatio(window_, windowRatios_, kWindowCpuShareBound);
+        }
+#else
+        std::printf("  window: not built\n");
+#endif
+        for (const ConsoleSeries& console : consoleRuns_) {
+            console.summarize(floor_.seconds());
+        }
+        return completed;
+    }
+
+    std::string stage3() const {
+        return folder_ + "/bootstra.h86";
+    }
+    std::string application() const {
+        return folder_ + "/KL760.h86";
+    }
+
+  private:
+    void runWindow(int round, const std::optional<RunCost>& headlessCost) {
+#ifdef KL720_BENCH_WINDOW
+        std::printf("  window run %d: ", round);
+        const auto windowCost = windowRuns_.run(folder_, config_);
         if (windowCost) {
             printCost(*windowCost);
         } else {
             std::printf("did not complete");
         }
-        window.take(windowCost);
+        window_.take(windowCost);
         if (headlessCost && windowCost) {
-            windowRatios.push_back(windowCost->wallSeconds / headlessCost->wallSeconds);
+            windowRatios_.push_back(windowCost->wallSeconds / headlessCost->wallSeconds);
         }
+#else
+        (void)round;
+        (void)headlessCost;
 #endif
-        for (ConsoleSeries& console : consoleRuns) {
-            console.pair(console.run(std::to_string(i + 1), folder, config, application, floor),
-                         headlessCost);
-        }
     }
 
-    // A USB serial adapter between the instrument and the PC hands the instrument's bytes over
-    // on a grid: 16 ms on common adapters, 1 ms once set to low latency.
+    const std::string folder_;
+    const std::string stage3_;
+    const std::string application_;
+    const sim::InstrumentConfig config_;
+    const Floor floor_;
+    Series headless_{"headless"};
+    std::vector<ConsoleSeries> consoleRuns_;
+#ifdef KL720_BENCH_WINDOW
+    bench::FlashWindowRuns windowRuns_;
+    Series window_{"window"};
+    std::vector<double> windowRatios_;
+#endif
+};
+
+// A USB serial adapter between the instrument and the PC hands the instrument's bytes over on a
+// grid: 16 ms on common adapters, 1 ms once set to low latency.
+std::vector<Series> adapterLatencySeries(int runs, const std::string& folder,
+                                         const sim::InstrumentConfig& config,
+                                         const std::string& stage3,
+                                         const std::string& application) {
     std::vector<Series> latencies;
     for (const unsigned latencyMs : {16u, 1u}) {
         sim::InstrumentConfig behindAdapter = config;
@@ -531,22 +586,37 @@ int main(int argc, char** argv) {
             latencies.back().take(headlessRun(folder, behindAdapter, stage3, application, false));
         }
     }
+    return latencies;
+}
 
-    const bool completed = headless.summarize(floor.seconds());
-#ifdef KL720_BENCH_WINDOW
-    if (window.summarize(floor.seconds())) {
-        printPairedRatio(window, windowRatios, kWindowCpuShareBound);
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int fullFlashRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
+    const std::vector<bench::ConsoleProgram> consoles = bench::consolePrograms();
+    const std::string folder = preparedFolder();
+    sim::InstrumentConfig config;
+    config.flashImagePath = folder + "/flash.bin";
+    config.paceAtLineRate = true;
+
+    const std::string stage3 = folder + "/bootstra.h86";
+    const std::string application = folder + "/KL760.h86";
+    const Floor floor = floorOf(stage3, application, config);
+    printFloor(floor, "KL760.h86", config);
+    reportMissingConsoles(consoles);
+
+    SampleSeries sample(consoles, folder, stage3, application, config, floor, argc, argv);
+    for (int i = 0; i < runs; ++i) {
+        sample.runRound(i + 1);
     }
-#else
-    std::printf("  window: not built\n");
-#endif
-    for (const ConsoleSeries& console : consoleRuns) {
-        console.summarize(floor.seconds());
-    }
+    const std::vector<Series> latencies =
+        adapterLatencySeries(runs, folder, config, stage3, application);
+
+    const bool completed = sample.summarize();
     for (const Series& series : latencies) {
         series.summarize(floor.seconds());
     }
-
     if (fullFlashRuns > 0) {
         fullFlashSeries(fullFlashRuns, consoles, folder, stage3, config);
     }
