@@ -108,21 +108,27 @@ void printRow(const TrialSpec& trial, const TrialResult& result) {
     std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: fault_sweep [--sample] [--only TEXT]...\n");
-        return 2;
-    }
-    const RunMaterial material = makeRunMaterial(true);
-    const std::vector<AnswerPoint> points = answerPoints(material);
-
+// The trials the options choose, and at which points of which class the simulator cannot make a
+// mishap happen, counted in sweep order.
+struct SweepPlan {
     std::vector<TrialSpec> trials;
-    // Per run, class and kind, how many points the simulator cannot make it at, in sweep order.
     std::vector<std::pair<std::string, int>> notInjectable;
     std::string notInjectableReason;
+
+    void leaveOut(const AnswerPoint& point, Mishap mishap) {
+        const std::string where = std::string(runName(point.run)) + " " +
+                                  std::string(className(point)) + ", " +
+                                  std::string(mishapName(mishap));
+        if (notInjectable.empty() || notInjectable.back().first != where) {
+            notInjectable.emplace_back(where, 0);
+        }
+        ++notInjectable.back().second;
+        notInjectableReason = whyNotInjectable(point, mishap);
+    }
+};
+
+SweepPlan planSweep(const Options& options, const std::vector<AnswerPoint>& points) {
+    SweepPlan plan;
     std::map<std::pair<RunKind, std::optional<Step>>, int> ordinals;
     for (const AnswerPoint& point : points) {
         const int ordinal = ordinals[{point.run, point.step}]++;
@@ -133,58 +139,74 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (!injectable(point, mishap)) {
-                const std::string where = std::string(runName(point.run)) + " " +
-                                          std::string(className(point)) + ", " +
-                                          std::string(mishapName(mishap));
-                if (notInjectable.empty() || notInjectable.back().first != where) {
-                    notInjectable.emplace_back(where, 0);
-                }
-                ++notInjectable.back().second;
-                notInjectableReason = whyNotInjectable(point, mishap);
+                plan.leaveOut(point, mishap);
                 continue;
             }
-            trials.push_back({&point, mishap, name});
+            plan.trials.push_back({&point, mishap, name});
         }
     }
+    return plan;
+}
 
-    if (trials.empty()) {
-        std::fprintf(stderr, "fault_sweep: no run matches the options\n");
-        return 2;
-    }
+void printHeading(const Options& options, const SweepPlan& plan, const RunMaterial& material) {
     std::printf(
         "fault sweep%s: %zu runs, each with one mishap, against a fresh simulated KL720 at "
         "115200 bit/s\n",
-        options.sample ? " (sample)" : "", trials.size());
+        options.sample ? " (sample)" : "", plan.trials.size());
     std::printf(
         "application: %zu frames (the generated one, shortened); flash monitor %zu frames; "
         "backup monitor %zu frames; every sector selected\n\n",
         material.application.size(), material.flashMonitor.size(), material.backupMonitor.size());
     std::printf("%-8s %-48s %-22s %-4s %8s  %s\n", "run", "point", "kind", "ok", "time", "outcome");
+}
 
-    const auto start = std::chrono::steady_clock::now();
-    int survived = 0;
-    std::vector<std::pair<const TrialSpec*, TrialResult>> failures;
-    for (const TrialSpec& trial : trials) {
-        TrialResult result = runTrial(*trial.point, trial.mishap, material);
+// Runs every trial, a row each; returns the names of those the run did not survive.
+std::vector<std::string> runTrials(const SweepPlan& plan, const RunMaterial& material) {
+    std::vector<std::string> failures;
+    for (const TrialSpec& trial : plan.trials) {
+        const TrialResult result = runTrial(*trial.point, trial.mishap, material);
         printRow(trial, result);
-        if (result.survived()) {
-            ++survived;
-        } else {
-            failures.emplace_back(&trial, std::move(result));
+        if (!result.survived()) {
+            failures.push_back(trial.name);
         }
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return failures;
+}
 
-    if (!notInjectable.empty()) {
-        std::printf("\nnot run, not counted: %s\n", notInjectableReason.c_str());
-        for (const auto& [where, count] : notInjectable) {
+void printSummary(const SweepPlan& plan, const std::vector<std::string>& failures, double seconds) {
+    if (!plan.notInjectable.empty()) {
+        std::printf("\nnot run, not counted: %s\n", plan.notInjectableReason.c_str());
+        for (const auto& [where, count] : plan.notInjectable) {
             std::printf("  %-58s at %2d point(s)\n", where.c_str(), count);
         }
     }
-    std::printf("\n%d of %zu runs survived in %.1f s\n", survived, trials.size(), seconds);
-    for (const auto& [trial, result] : failures) {
-        std::printf("  did not survive: %s\n", trial->name.c_str());
+    std::printf("\n%zu of %zu runs survived in %.1f s\n", plan.trials.size() - failures.size(),
+                plan.trials.size(), seconds);
+    for (const std::string& name : failures) {
+        std::printf("  did not survive: %s\n", name.c_str());
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: fault_sweep [--sample] [--only TEXT]...\n");
+        return 2;
+    }
+    const RunMaterial material = makeRunMaterial(true);
+    const std::vector<AnswerPoint> points = answerPoints(material);
+    const SweepPlan plan = planSweep(options, points);
+    if (plan.trials.empty()) {
+        std::fprintf(stderr, "fault_sweep: no run matches the options\n");
+        return 2;
+    }
+    printHeading(options, plan, material);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::string> failures = runTrials(plan, material);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printSummary(plan, failures, seconds);
     return failures.empty() ? 0 : 1;
 }

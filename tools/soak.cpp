@@ -248,6 +248,29 @@ class Soak {
         const Bytes dataBefore = material_.instrumentData;
         const std::size_t violationsBefore = instrument_->violations().size();
 
+        const RunRecord record = perform(number, plan);
+        const ShownBox* failure = failureShown(record);
+        const bool completed = !failure && record.beeps == 1;
+        // After a good backup the operator may leave the power on: the next zero byte then counts
+        // as the power-up. Everything else is followed by a power cycle, which also puts what the
+        // instrument received into its files.
+        const bool cycled = !(plan.run == RunKind::Backup && completed && pick(2) == 0);
+        if (cycled) {
+            instrument_->powerCycle();
+        }
+
+        checkOutcome(number, plan, expected, record);
+        checkData(number, plan, completed, imageBefore, dataBefore);
+        const auto violations = instrument_->violations();
+        for (std::size_t i = violationsBefore; i < violations.size(); ++i) {
+            deviate(number, "the simulator saw a protocol violation: " + violations[i]);
+        }
+        count(number, plan, record, completed);
+        printRun(number, plan, record, completed, cycled);
+    }
+
+    // The run itself, with the plan's mishap made to happen, on the port a window would hold.
+    RunRecord perform(int number, const RunPlan& plan) {
         instrument_->setFaults(plan.point
                                    ? std::vector<sim::Fault>{*faultFor(*plan.point, plan.mishap)}
                                    : std::vector<sim::Fault>{});
@@ -268,27 +291,14 @@ class Soak {
         setting.bound = kRunBound;
         const RunRecord record = performRun(setting);
         instrument_->setFaults({});
+        return record;
+    }
 
-        const ShownBox* failure = failureShown(record);
-        const bool completed = !failure && record.beeps == 1;
-        const bool failedRun = failure != nullptr;
-        // After a good backup the operator may leave the power on: the next zero byte then counts
-        // as the power-up. Everything else is followed by a power cycle, which also puts what the
-        // instrument received into its files.
-        const bool cycled = !(plan.run == RunKind::Backup && completed && pick(2) == 0);
-        if (cycled) {
-            instrument_->powerCycle();
-        }
-
-        checkOutcome(number, plan, expected, record);
-        checkData(number, plan, completed, imageBefore, dataBefore);
-        const auto violations = instrument_->violations();
-        for (std::size_t i = violationsBefore; i < violations.size(); ++i) {
-            deviate(number, "the simulator saw a protocol violation: " + violations[i]);
-        }
-
+    void count(int number, const RunPlan& plan, const RunRecord& record, bool completed) {
         KindFigures& figures = figures_[plan.run];
-        (completed ? figures.complete : failedRun ? figures.failed : figures.stoppedAtQuestion)++;
+        (completed                         ? figures.complete
+         : failureShown(record) != nullptr ? figures.failed
+                                           : figures.stoppedAtQuestion)++;
         figures.withMishap += plan.point || plan.damagedImage ? 1 : 0;
         figures.seconds += record.seconds;
         if (record.seconds > slowestSeconds_) {
@@ -296,11 +306,16 @@ class Soak {
             slowest_ = "run " + std::to_string(number) + ", " + std::string(runName(plan.run)) +
                        ", mishap: " + plan.mishapText();
         }
+    }
+
+    void printRun(int number, const RunPlan& plan, const RunRecord& record, bool completed,
+                  bool cycled) const {
+        const ShownBox* failure = failureShown(record);
         std::printf("%4d %-8s %-60s %-9s %6.1f s%s\n", number,
                     std::string(runName(plan.run)).c_str(), plan.mishapText().c_str(),
-                    completed   ? "complete"
-                    : failedRun ? "failed"
-                                : "stopped",
+                    completed ? "complete"
+                    : failure ? "failed"
+                              : "stopped",
                     record.seconds, cycled ? "" : "  (power left on)");
         if (failure) {
             std::printf("%4s %-8s \"%s\" / \"%s\"%s\n", "", "", failure->text.c_str(),
