@@ -1,6 +1,7 @@
 #include "tools/expected_outcome.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "flashloader/sector_map.h"
 
@@ -98,74 +99,82 @@ ExpectedOutcome completedAfter(const ExpectedOutcome& onTheWay, RunKind run,
     return outcome;
 }
 
-ExpectedOutcome flashOutcome(const AnswerPoint& point, Mishap mishap, const RunMaterial& material) {
+// What a flash run that meets `mishap` at the protection bytes shows and sends, when it ends there.
+std::optional<ExpectedOutcome> protectionOutcome(Mishap mishap) {
+    ExpectedOutcome outcome;
+    if (mishap == Mishap::ProtectedGoOn || mishap == Mishap::ProtectedCancel) {
+        outcome.boxes.push_back(kProtectionQuestion);
+    }
+    if (mishap == Mishap::ProtectedCancel) {
+        return outcome;  // nothing more is sent and nothing more is shown
+    }
+    if (mishap == Mishap::LatePastLimit) {
+        // The late byte fills a later entry; a byte of the table is then left over and taken for
+        // the answer to the unprotect command.
+        outcome.sentToMonitor = {kUnprotectCommand};
+        outcome.boxes.push_back(kUnprotectFailure);
+        return outcome;
+    }
+    return std::nullopt;
+}
+
+// What a flash run that gets no right answer at `point` shows and sends, when it ends there.
+std::optional<ExpectedOutcome> flashEndedAt(const AnswerPoint& point, const RunMaterial& material) {
     ExpectedOutcome outcome;
     const Bytes monitorCommands = flashMonitorCommands();
-    const bool ends = endsTheRun(mishap);
-    // Only a restore meets the backup file, the one point without a step.
     switch (point.step.value()) {
+        case Step::LoaderFrameReply:
+            outcome.boxes.push_back(kMonitorFrameFailure);
+            break;
+        case Step::UnprotectAnswer:
+            outcome.sentToMonitor = {kUnprotectCommand};
+            outcome.boxes.push_back(kUnprotectFailure);
+            break;
+        case Step::EraseAnswer:
+            outcome.sentToMonitor.assign(monitorCommands.begin(),
+                                         monitorCommands.begin() + point.position + 2);
+            outcome.erasedSectors = point.position + 1;
+            outcome.boxes.push_back(eraseFailure(point.position));
+            break;
+        case Step::FlashFrameReply: {
+            const auto sent = static_cast<std::size_t>(point.position) + 1;
+            outcome.sentToMonitor = monitorCommands;
+            const Bytes frames = concatenated(material.application, sent);
+            outcome.sentToMonitor.insert(outcome.sentToMonitor.end(), frames.begin(), frames.end());
+            outcome.erasedSectors = kSectorCount;
+            outcome.writtenFrames = sent;
+            outcome.boxes.push_back(kWriteFailure);
+            break;
+        }
         case Step::RomIdentification:
         case Step::Stage1Answer:
         case Step::Stage2Answer:
-            if (ends) {
-                outcome.boxes.push_back(handshakeFailure(point.position));
-                return outcome;
-            }
-            break;
-        case Step::LoaderFrameReply:
-            if (ends) {
-                outcome.boxes.push_back(kMonitorFrameFailure);
-                return outcome;
-            }
-            break;
-        case Step::ProtectionBytes:
-            if (mishap == Mishap::ProtectedGoOn || mishap == Mishap::ProtectedCancel) {
-                outcome.boxes.push_back(kProtectionQuestion);
-            }
-            if (mishap == Mishap::ProtectedCancel) {
-                return outcome;  // nothing more is sent and nothing more is shown
-            }
-            if (mishap == Mishap::LatePastLimit) {
-                // The late byte fills a later entry; a byte of the table is then left over and
-                // taken for the answer to the unprotect command.
-                outcome.sentToMonitor = {kUnprotectCommand};
-                outcome.boxes.push_back(kUnprotectFailure);
-                return outcome;
-            }
-            break;
-        case Step::UnprotectAnswer:
-            if (ends) {
-                outcome.sentToMonitor = {kUnprotectCommand};
-                outcome.boxes.push_back(kUnprotectFailure);
-                return outcome;
-            }
-            break;
-        case Step::EraseAnswer:
-            if (ends) {
-                outcome.sentToMonitor.assign(monitorCommands.begin(),
-                                             monitorCommands.begin() + point.position + 2);
-                outcome.erasedSectors = point.position + 1;
-                outcome.boxes.push_back(eraseFailure(point.position));
-                return outcome;
-            }
-            break;
-        case Step::FlashFrameReply:
-            if (ends) {
-                const auto sent = static_cast<std::size_t>(point.position) + 1;
-                outcome.sentToMonitor = monitorCommands;
-                const Bytes frames = concatenated(material.application, sent);
-                outcome.sentToMonitor.insert(outcome.sentToMonitor.end(), frames.begin(),
-                                             frames.end());
-                outcome.erasedSectors = kSectorCount;
-                outcome.writtenFrames = sent;
-                outcome.boxes.push_back(kWriteFailure);
-                return outcome;
-            }
+            outcome.boxes.push_back(handshakeFailure(point.position));
             break;
         default:
-            break;
+            return std::nullopt;
     }
-    return completedAfter(outcome, RunKind::Flash, point, mishap, material);
+    return outcome;
+}
+
+ExpectedOutcome flashOutcome(const AnswerPoint& point, Mishap mishap, const RunMaterial& material) {
+    // Only a restore meets the backup file, the one point without a step.
+    if (point.step.value() == Step::ProtectionBytes) {
+        if (std::optional<ExpectedOutcome> ended = protectionOutcome(mishap)) {
+            return *ended;
+        }
+        ExpectedOutcome outcome;
+        if (mishap == Mishap::ProtectedGoOn) {
+            outcome.boxes.push_back(kProtectionQuestion);
+        }
+        return completedAfter(outcome, RunKind::Flash, point, mishap, material);
+    }
+    if (endsTheRun(mishap)) {
+        if (std::optional<ExpectedOutcome> ended = flashEndedAt(point, material)) {
+            return *ended;
+        }
+    }
+    return completedAfter(ExpectedOutcome{}, RunKind::Flash, point, mishap, material);
 }
 
 Bytes backupStreamWith(const AnswerPoint& point, Mishap mishap, const RunMaterial& material) {
