@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "simulator/instrument.h"
+#include "simulator/instrument_stage_images.h"
 #include "simulator/raw_pc_port.h"
-#include "simulator/stage_images.h"
 
 namespace {
 

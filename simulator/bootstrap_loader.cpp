@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "simulator/instrument_engine.h"
-#include "simulator/stage_images.h"
+#include "simulator/instrument_stage_images.h"
 
 namespace kl720::sim {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "simulator/image_file_writer.h"
+#include "simulator/instrument_image_file_writer.h"
 
 namespace kl720::sim {
 

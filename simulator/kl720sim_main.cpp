@@ -9,8 +9,8 @@
 #include <iostream>
 
 #include "simulator/bench.h"
-#include "simulator/command_line.h"
 #include "simulator/instrument.h"
+#include "simulator/kl720sim_command_line.h"
 #include "simulator/sample_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "simulator/flash_memory.h"
-#include "simulator/record_frame.h"
+#include "simulator/instrument_record_frame.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 

@@ -5,7 +5,7 @@
 #include "link/serial_port.h"
 #include "link/tick.h"
 #include "simulator/instrument_line.h"
-#include "simulator/stage_images.h"
+#include "simulator/instrument_stage_images.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

@@ -1,4 +1,4 @@
-#include "simulator/command_line.h"
+#include "simulator/kl720sim_command_line.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "simulator/stage_images.h"
+#include "simulator/instrument_stage_images.h"
 
 #include <cctype>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "simulator/image_file_writer.h"
+#include "simulator/instrument_image_file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "simulator/record_frame.h"
+#include "simulator/instrument_record_frame.h"
 
 namespace kl720::sim {
 
