@@ -1,4 +1,4 @@
-#include "simulator/instrument_image_file_writer.h"
+#include "simulator/memory/instrument_image_file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "simulator/kl720sim_command_line.h"
+#include "simulator/program/kl720sim_command_line.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "simulator/raw_pc_port.h"
+#include "simulator/pty/raw_pc_port.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {
