@@ -11,7 +11,8 @@
 
 #include "simulator/guard/pause_guard.h"
 #include "simulator/guard/violation_log.h"
-#include "simulator/instrument/instrument.h"
+#include "simulator/instrument/instrument_config.h"
+#include "simulator/instrument/instrument_phase.h"
 #include "simulator/instrument/instrument_record_frame.h"
 #include "simulator/memory/data_memory.h"
 #include "simulator/memory/flash_memory.h"
@@ -26,7 +27,7 @@ namespace kl720::sim {
 // the monitors as plain sequential code, the way the instrument's own firmware runs.
 class InstrumentEngine {
   public:
-    using Phase = Instrument::Phase;
+    using Phase = InstrumentPhase;
 
     explicit InstrumentEngine(InstrumentConfig config);
     ~InstrumentEngine();
