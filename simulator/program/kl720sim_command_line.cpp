@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "simulator/program/instrument_files.h"
 
@@ -223,23 +224,8 @@ void readArguments(const std::vector<std::string>& arguments, SimulatorOptions& 
     }
 }
 
-}  // namespace
-
-SimulatorOptions parseCommandLine(const std::vector<std::string>& arguments) {
-    SimulatorOptions options;
-    Given given;
-    readArguments(arguments, options, given);
-    checkPorts(options, given);
-    checkNamedPerPort(given.files, given.instrumentCount);
-    options.instruments = instrumentsOf(options, given);
-    if (given.instrumentCount > 1) {
-        checkNoFileShared(options.instruments, options.portNumber);
-    }
-    return options;
-}
-
-std::string helpText() {
-    return R"(Usage: kl720sim [OPTION]...
+// The help, in three paragraphs: the program with one instrument, a bench of them, the options.
+constexpr std::string_view kHelpOneInstrument = R"(Usage: kl720sim [OPTION]...
 A virtual KL720 in bootstrap mode on a pseudo-terminal, for the flash programming terminal and the
 backup tool. It links DIR/COMn to its device, so that a program started in DIR finds it as port n,
 and answers as the instrument does: the ROM loader (zero byte, identification byte), the two loader
@@ -254,8 +240,10 @@ removed on exit too, unless it leads to another device by then. A symbolic link 
 earlier is replaced; a file or folder of that name is left as it is, and the simulator ends with
 status 2.
 Send SIGUSR1 to cycle the power (back to the ROM loader), as the operator does between runs.
+)";
 
-With --instruments N above 1 it plays a bench of N instruments, each on its own pseudo-terminal,
+constexpr std::string_view kHelpBench =
+    R"(With --instruments N above 1 it plays a bench of N instruments, each on its own pseudo-terminal,
 linked as DIR/COMn, DIR/COM(n+1) and so on from the port n of --port. The first N lines printed
 are their device paths, in port order. Each has its own flash image and data file, by default
 DIR/KL720_flash_COMn.bin and DIR/KL720_data_COMn.bin; a name given to --flash, --data or --trace
@@ -263,8 +251,9 @@ must hold {port}, which becomes each instrument's COMn. The lines about one inst
 violations in the summary, start with its port ("COM3: VIOLATION: ..."). SIGUSR1 cycles the power
 of all of them; the exit status is 1 when any of them had a violation. The options from --ident
 to --fault apply to every instrument, unless given after --for.
+)";
 
-Options:
+constexpr std::string_view kHelpOptions = R"(Options:
   --folder DIR         where COMn is linked and the files live (default: the current folder)
   --port N             link the device as DIR/COMN (default 1)
   --instruments N      play N instruments, linked from DIR/COM(--port) on (1 to 16; default 1)
@@ -307,6 +296,26 @@ Options:
   --exit-after N       stop after N seconds (default: run until Ctrl-C or SIGTERM)
   -h, --help           show this help and exit
 )";
+
+}  // namespace
+
+SimulatorOptions parseCommandLine(const std::vector<std::string>& arguments) {
+    SimulatorOptions options;
+    Given given;
+    readArguments(arguments, options, given);
+    checkPorts(options, given);
+    checkNamedPerPort(given.files, given.instrumentCount);
+    options.instruments = instrumentsOf(options, given);
+    if (given.instrumentCount > 1) {
+        checkNoFileShared(options.instruments, options.portNumber);
+    }
+    return options;
+}
+
+std::string helpText() {
+    std::string text(kHelpOneInstrument);
+    text.append("\n").append(kHelpBench).append("\n").append(kHelpOptions);
+    return text;
 }
 
 }  // namespace kl720::sim
