@@ -23,7 +23,7 @@
 #include "benchmarks/console_flash_runs.h"
 #include "benchmarks/median.h"
 #include "benchmarks/simulator_process.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "benchmarks/run_cost.h"
-#include "simulator/instrument.h"
+#include "simulator/instrument/instrument.h"
 
 namespace kl720::bench {
 

@@ -37,8 +37,8 @@
 #include "line_setup/line_settings.h"
 #include "link/hex_record_reader.h"
 #include "link/record_frame.h"
-#include "simulator/instrument.h"
-#include "simulator/sample_files.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/memory/sample_files.h"
 
 #ifdef KL720_BENCH_WINDOW
 #include "benchmarks/flash_window_runs.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "benchmarks/run_cost.h"
-#include "simulator/instrument.h"
+#include "simulator/instrument/instrument.h"
 
 class QApplication;
 

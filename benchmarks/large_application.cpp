@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 
-#include "simulator/flash_memory.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/flash_memory.h"
+#include "simulator/memory/sample_files.h"
 
 namespace kl720::bench {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "simulator/instrument.h"
-#include "simulator/raw_pc_port.h"
-#include "simulator/stage_images.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/instrument/instrument_stage_images.h"
+#include "simulator/pty/raw_pc_port.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "benchmarks/run_cost.h"
 #include "doubles/counting_boxes.h"
 #include "line_setup/line_settings.h"
-#include "simulator/instrument.h"
-#include "simulator/sample_files.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/memory/sample_files.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ function(kl720_targets_below directory result)
     set(${result} ${targets} PARENT_SCOPE)
 endfunction()
 
-# The window folders are subfolders of their programs' and come with them.
+# A room without a CMakeLists.txt of its own (cmake/layers.txt) comes with its folder's targets.
 foreach(layer ${kl720_product_layers})
     if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${layer}/CMakeLists.txt)
         continue()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every folder includes only the layers below it (and its own headers), and prints
-# the include graph between folders. Exits 1 on any upward or sideways include.
+# the include graph between folders. A room of a folder ("simulator/wire") is a layer of its own.
+# Exits 1 on any upward or sideways include.
 #   scripts/check_layers.sh          the check, quiet when it passes
-#   scripts/check_layers.sh --graph  the graph, one line per folder pair with its count, then the check
+#   scripts/check_layers.sh --graph  the graph, a line and count per pair of layers, then the check
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,8 +43,14 @@ while IFS= read -r source; do
 done < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp')
 
 if [ "${1:-}" = "--graph" ]; then
+    width=40
     for edge in "${!edges[@]}"; do
-        printf '%-40s %4d\n' "$edge" "${edges[$edge]}"
+        if [ ${#edge} -gt "$width" ]; then
+            width=${#edge}
+        fi
+    done
+    for edge in "${!edges[@]}"; do
+        printf '%-*s %4d\n' "$width" "$edge" "${edges[$edge]}"
     done | sort
 fi
 if [ "$violations" -ne 0 ]; then

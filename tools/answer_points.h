@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "simulator/faults.h"
+#include "simulator/faults/faults.h"
 #include "tools/run_material.h"
 
 namespace kl720::tools {

@@ -6,7 +6,7 @@
 #include "doubles/temp_folder.h"
 #include "flashloader/sector_map.h"
 #include "link/hex_record_reader.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 
 namespace kl720::tools {
 

@@ -7,7 +7,7 @@
 
 #include "doubles/temp_folder.h"
 #include "line_setup/line_settings.h"
-#include "simulator/instrument.h"
+#include "simulator/instrument/instrument.h"
 #include "tools/byte_difference.h"
 #include "tools/expected_outcome.h"
 #include "tools/headless_run.h"

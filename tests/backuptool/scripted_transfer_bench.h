@@ -8,7 +8,7 @@
 #include "doubles/recording_transfer_panel.h"
 #include "doubles/temp_folder.h"
 #include "line_setup/line_settings.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 #include "tests/support/scripted_instrument.h"
 
 namespace kl720::test {

@@ -8,8 +8,8 @@
 #include "doubles/recording_transfer_panel.h"
 #include "doubles/temp_folder.h"
 #include "line_setup/line_settings.h"
-#include "simulator/instrument.h"
-#include "simulator/sample_files.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/memory/sample_files.h"
 
 namespace kl720::test {
 

@@ -13,7 +13,7 @@
 #include "doubles/temp_folder.h"
 #include "flashloader/download_types.h"
 #include "flashloader/sector_map.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 #include "system/sha256.h"
 #include "tests/backuptool/image_bytes.h"
 

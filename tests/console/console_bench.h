@@ -9,8 +9,8 @@
 
 #include "backuptool/backup_image.h"
 #include "doubles/temp_folder.h"
-#include "simulator/instrument.h"
-#include "simulator/sample_files.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/memory/sample_files.h"
 #include "tests/backuptool/image_bytes.h"
 #include "tests/console/console_child.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backuptool/image_file_writer.h"
-#include "simulator/pseudo_terminal.h"
+#include "simulator/pty/pseudo_terminal.h"
 #include "tests/console/console_bench.h"
 #include "tests/support/journal_lines.h"
 

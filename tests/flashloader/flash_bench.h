@@ -9,8 +9,8 @@
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
 #include "flashloader/flash_run.h"
-#include "simulator/instrument.h"
-#include "simulator/sample_files.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/memory/sample_files.h"
 #include "tests/flashloader/flash_expectations.h"
 
 namespace kl720::test {

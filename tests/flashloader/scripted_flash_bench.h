@@ -8,7 +8,7 @@
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
 #include "flashloader/flash_run.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 #include "tests/flashloader/flash_expectations.h"
 #include "tests/support/scripted_instrument.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backuptool/backup_image.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 #include "tests/form/fake_window.h"
 
 namespace kl720::test {

@@ -4,7 +4,7 @@
 
 #include "doubles/test_files.h"
 #include "form/flash_form_table.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 #include "tests/flashloader/flash_expectations.h"
 #include "tests/form/fake_window.h"
 

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "form_qt/colours.h"
-#include "simulator/instrument.h"
-#include "simulator/sample_files.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/memory/sample_files.h"
 #include "system/sha256.h"
 #include "tests/form_qt/painted_texts.h"
 #include "tests/form_qt/program_windows.h"

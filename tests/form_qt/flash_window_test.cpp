@@ -10,7 +10,7 @@
 
 #include "form_qt/message_boxes.h"
 #include "form_qt/selectors.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 #include "tests/form_qt/program_windows.h"
 #include "tests/form_qt/window_bench.h"
 

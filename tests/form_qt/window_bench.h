@@ -12,7 +12,7 @@
 
 #include "doubles/recording_boxes.h"
 #include "form_qt/on_gui_thread.h"
-#include "simulator/pseudo_terminal.h"
+#include "simulator/pty/pseudo_terminal.h"
 #include "tests/support/pty_peer.h"
 
 namespace kl720::form_qt::test {

@@ -15,8 +15,8 @@
 
 #include "backuptool/image_file_writer.h"
 #include "doubles/temp_folder.h"
-#include "simulator/instrument.h"
-#include "simulator/sample_files.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/memory/sample_files.h"
 
 extern char** environ;
 

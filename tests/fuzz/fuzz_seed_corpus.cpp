@@ -12,7 +12,7 @@
 #include "backuptool/backup_image.h"
 #include "doubles/test_files.h"
 #include "link/hex_record_reader.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "link/monitor_streaming.h"
 #include "link/record_frame.h"
-#include "simulator/record_frame.h"
+#include "simulator/instrument/instrument_record_frame.h"
 #include "system/standard_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"

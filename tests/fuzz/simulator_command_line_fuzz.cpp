@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "simulator/command_line.h"
-#include "simulator/faults.h"
+#include "simulator/faults/faults.h"
+#include "simulator/program/kl720sim_command_line.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 

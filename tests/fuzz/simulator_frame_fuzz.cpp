@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "simulator/flash_memory.h"
-#include "simulator/record_frame.h"
+#include "simulator/instrument/instrument_record_frame.h"
+#include "simulator/memory/flash_memory.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 

@@ -1,4 +1,4 @@
-#include "simulator/adapter_latency.h"
+#include "simulator/wire/adapter_latency.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "link/serial_port.h"
 #include "link/stage_images.h"
 #include "link/tick.h"
-#include "simulator/stage_images.h"
+#include "simulator/instrument/instrument_stage_images.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

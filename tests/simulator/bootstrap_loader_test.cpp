@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "simulator/sample_files.h"
-#include "simulator/stage_images.h"
+#include "simulator/instrument/instrument_stage_images.h"
+#include "simulator/memory/sample_files.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "simulator/stage_images.h"
+#include "simulator/instrument/instrument_stage_images.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

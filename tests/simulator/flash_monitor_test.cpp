@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "simulator/flash_memory.h"
-#include "simulator/sample_files.h"
+#include "simulator/memory/flash_memory.h"
+#include "simulator/memory/sample_files.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

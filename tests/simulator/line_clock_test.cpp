@@ -1,4 +1,4 @@
-#include "simulator/line_clock.h"
+#include "simulator/wire/line_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "doubles/recording_boxes.h"
 #include "link/serial_port.h"
 #include "link/tick.h"
-#include "simulator/instrument_line.h"
-#include "simulator/stage_images.h"
+#include "simulator/instrument/instrument_stage_images.h"
+#include "simulator/wire/instrument_line.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

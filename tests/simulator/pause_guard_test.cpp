@@ -1,4 +1,4 @@
-#include "simulator/pause_guard.h"
+#include "simulator/guard/pause_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "link/tick.h"
-#include "simulator/sample_files.h"
-#include "simulator/stage_images.h"
+#include "simulator/instrument/instrument_stage_images.h"
+#include "simulator/memory/sample_files.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "simulator/pseudo_terminal.h"
+#include "simulator/pty/pseudo_terminal.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "simulator/stage_images.h"
+#include "simulator/instrument/instrument_stage_images.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

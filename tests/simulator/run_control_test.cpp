@@ -1,4 +1,4 @@
-#include "simulator/run_control.h"
+#include "simulator/wire/run_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "simulator/sample_files.h"
+#include "simulator/memory/sample_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "simulator/flash_memory.h"
+#include "simulator/memory/flash_memory.h"
 #include "simulator_test_support.h"
 
 namespace kl720::sim::test {

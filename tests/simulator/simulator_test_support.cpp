@@ -4,8 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "simulator/sample_files.h"
-#include "simulator/stage_images.h"
+#include "simulator/instrument/instrument_stage_images.h"
+#include "simulator/memory/sample_files.h"
 
 namespace kl720::sim::test {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "doubles/test_files.h"
-#include "simulator/instrument.h"
-#include "simulator/raw_pc_port.h"
+#include "simulator/instrument/instrument.h"
+#include "simulator/pty/raw_pc_port.h"
 #include "tests/support/pty_peer.h"
 
 namespace kl720::sim::test {

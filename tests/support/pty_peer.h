@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "doubles/temp_folder.h"
-#include "simulator/pseudo_terminal.h"
+#include "simulator/pty/pseudo_terminal.h"
 
 namespace kl720::test {
 

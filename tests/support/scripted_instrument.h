@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "simulator/answer_step.h"
-#include "simulator/fault_kind.h"
+#include "simulator/faults/answer_step.h"
+#include "simulator/faults/fault_kind.h"
 #include "tests/support/scripted_port.h"
 
 namespace kl720::test {
