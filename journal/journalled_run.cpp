@@ -1,8 +1,10 @@
 #include "journal/journalled_run.h"
 
+#include "journal/journal_name.h"
 #include "system/local_time.h"
 #include "system/sha256.h"
 #include "system/standard_error.h"
+#include "system/station_names.h"
 
 namespace kl720 {
 
@@ -35,6 +37,9 @@ JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, Mess
     entry_.port = std::move(identity.port);
     entry_.speed = std::move(identity.speed);
     entry_.file = std::move(identity.file);
+    entry_.station = journalNameOrEmpty(platform::stationName());
+    entry_.account = journalNameOrEmpty(platform::accountName());
+    entry_.instrument = std::move(identity.instrument);
     if (digestFile && operation_ != JournalledOperation::Backup) {
         entry_.sha256 = fileSha256(entry_.file).value_or(std::string());
     }
@@ -51,10 +56,22 @@ std::optional<std::string> JournalledRun::finish(std::optional<std::string> resu
     if (operation_ == JournalledOperation::Backup && entry_.result == "ok") {
         entry_.sha256 = writtenImage_.value_or(std::string());
     }
+    entry_.state = writesInstrument()
+                       ? instrumentState_.stateAfter(operation_ == JournalledOperation::Flash,
+                                                     entry_.result == "ok")
+                       : std::string(kStateUnchanged);
     if (const auto problem = appendToJournal(journalPath_, entry_)) {
         return "journal " + journalPath_ + " non écrit : " + *problem;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> JournalledRun::warning() const {
+    return stateWarning(operation_ == JournalledOperation::Flash, entry_.state, entry_.instrument);
+}
+
+bool JournalledRun::writesInstrument() const {
+    return operation_ == JournalledOperation::Flash || operation_ == JournalledOperation::Restore;
 }
 
 std::optional<std::string> runJournalled(std::string journalPath, RunIdentity identity,

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "journal/journal_chain.h"
+#include "journal/journal_renewal.h"
 #include "system/file_platform.h"
 #include "system/standard_error.h"
 
@@ -55,7 +57,58 @@ std::size_t characterLength(std::string_view text, std::size_t& invalidLength) {
     return length;
 }
 
-// `text` with every sequence that is not UTF-8 as U+FFFD.
+// A spreadsheet takes a cell that starts with one of these for a formula.
+bool looksLikeAFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// The journal's lines may be chained only one writer at a time: a journal renamed aside while this
+// writer waited, or by this writer, takes the line in the file now at its name, after as many
+// renamings as another writer can make meanwhile, which is few.
+constexpr int kMostRenamings = 4;
+
+std::optional<std::string> appendToRenamedJournal(const std::string& path,
+                                                  const JournalEntry& entry) {
+    thread_local int renamings = 0;
+    if (renamings >= kMostRenamings) {
+        return std::string(kJournalKeepsMoving);
+    }
+    ++renamings;
+    auto problem = appendToJournal(path, entry);
+    --renamings;
+    return problem;
+}
+
+// Appends the entry's line to the open journal under its lock. Returns the cause when it cannot.
+std::optional<std::string> appendLocked(int fd, const std::string& path,
+                                        const JournalEntry& entry) {
+    const auto facts = platform::openFileFacts(fd);
+    if (!facts) {
+        return systemErrorText(errno);
+    }
+    if (!facts->ordinary) {
+        return std::string(kNotAnOrdinaryFile);
+    }
+    const LinePlace place = placeForLine(fd, path, facts->size);
+    if (place.problem) {
+        return place.problem;
+    }
+    if (place.elsewhere) {
+        return appendToRenamedJournal(path, entry);
+    }
+    const std::string text = place.prefix + journalLine(entry, place.previousChain);
+    if (!platform::appendAll(fd, text.data(), text.size())) {
+        const int problem = errno;
+        // No half line for the next run's line to join.
+        platform::truncateFile(fd, facts->size);
+        return systemErrorText(problem);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string validUtf8(std::string_view text) {
     std::string valid;
     valid.reserve(text.size());
@@ -72,54 +125,6 @@ std::string validUtf8(std::string_view text) {
     }
     return valid;
 }
-
-// A spreadsheet takes a cell that starts with one of these for a formula.
-bool looksLikeAFormula(std::string_view text) {
-    return !text.empty() &&
-           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
-}
-
-// What goes before the entry's line: the byte-order mark and the header in a journal still
-// empty, a line end after a last line that has none, or nothing.
-std::optional<std::string> linePrefix(int fd, std::uint64_t size) {
-    if (size == 0) {
-        return std::string(kJournalByteOrderMark) + std::string(kJournalHeader) + "\n";
-    }
-    char last = '\0';
-    std::ptrdiff_t read = 0;
-    do {
-        read = platform::readAt(fd, &last, 1, size - 1);
-    } while (read < 0 && errno == EINTR);
-    if (read != 1) {
-        return std::nullopt;
-    }
-    return std::string(last == '\n' ? "" : "\n");
-}
-
-// Appends the line to the open journal under its lock. Returns the cause when it cannot.
-std::optional<std::string> appendLocked(int fd, const std::string& line) {
-    const auto facts = platform::openFileFacts(fd);
-    if (!facts) {
-        return systemErrorText(errno);
-    }
-    if (!facts->ordinary) {
-        return std::string(kNotAnOrdinaryFile);
-    }
-    const auto prefix = linePrefix(fd, facts->size);
-    if (!prefix) {
-        return systemErrorText(errno);
-    }
-    const std::string text = *prefix + line;
-    if (!platform::appendAll(fd, text.data(), text.size())) {
-        const int problem = errno;
-        // No half line for the next run's line to join.
-        platform::truncateFile(fd, facts->size);
-        return systemErrorText(problem);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 std::string csvField(std::string_view text) {
     std::string field = validUtf8(text);
@@ -140,26 +145,33 @@ std::string csvField(std::string_view text) {
     return quoted;
 }
 
-std::string journalLine(const JournalEntry& entry) {
+std::string journalFields(const JournalEntry& entry) {
     const std::string duration = std::to_string(entry.durationMs);
-    std::string line;
+    std::string fields;
+    bool first = true;
     for (const std::string_view field :
          {std::string_view(entry.start), std::string_view(duration),
           std::string_view(entry.program), std::string_view(entry.operation),
           std::string_view(entry.port), std::string_view(entry.speed), std::string_view(entry.file),
           std::string_view(entry.sha256), std::string_view(entry.sectors),
-          std::string_view(entry.result)}) {
-        if (!line.empty()) {
-            line.push_back(';');
+          std::string_view(entry.result), std::string_view(entry.station),
+          std::string_view(entry.account), std::string_view(entry.instrument),
+          std::string_view(entry.state)}) {
+        if (!first) {
+            fields.push_back(';');
         }
-        line.append(csvField(field));
+        first = false;
+        fields.append(csvField(field));
     }
-    line.push_back('\n');
-    return line;
+    return fields;
+}
+
+std::string journalLine(const JournalEntry& entry, std::string_view previousChain) {
+    const std::string fields = journalFields(entry);
+    return fields + ";" + chainAfter(previousChain, fields) + "\n";
 }
 
 std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry) {
-    const std::string line = journalLine(entry);
     const int fd = platform::openForAppending(path);
     if (fd < 0) {
         return systemErrorText(errno);
@@ -168,7 +180,7 @@ std::optional<std::string> appendToJournal(const std::string& path, const Journa
     // lines that never mix. Where the file system keeps no locks, the line still goes in one
     // appending write.
     const bool locked = platform::lockWholeFile(fd);
-    auto problem = appendLocked(fd, line);
+    auto problem = appendLocked(fd, path, entry);
     if (locked) {
         platform::unlockFile(fd);
     }
