@@ -7,12 +7,14 @@
 #include "backuptool/transfer_panel.h"
 #include "display/message_boxes.h"
 #include "display/progress_pair.h"
+#include "journal/instrument_state.h"
 #include "link/serial_port.h"
 
 namespace kl720 {
 
 // What a backup or restore run works on: the window's open port, its display and boxes, its
-// progress pair, the monitor file and the backup image file.
+// progress pair, the monitor file, the backup image file, and what keeps the instrument's answers
+// about its data for the journal.
 struct TransferRun {
     SerialPort& port;
     TransferPanel& panel;
@@ -20,6 +22,9 @@ struct TransferRun {
     ProgressPair& progress;
     const std::string& stage3File;
     const std::string& backupFile;
+    // A restore tells it which groups went out and which the instrument confirmed; none where
+    // nothing keeps them.
+    InstrumentState* instrumentState = nullptr;
 };
 
 // Saves the instrument's 8192 data bytes with their group checksums into the backup file. A

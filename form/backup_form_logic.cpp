@@ -41,16 +41,16 @@ void BackupFormLogic::startUpProgram() {
     view().showText("Lb_adresse_ecrit0", "");
 }
 
-TransferRun BackupFormLogic::transferRun(MessageBoxes& boxes) {
-    return TransferRun{serialPort(),       panel_,          boxes, progress_,
-                       files().stage3File, rememberedFile()};
+TransferRun BackupFormLogic::transferRun(JournalledRun& journal) {
+    return TransferRun{serialPort(),       panel_,           journal.boxes(),           progress_,
+                       files().stage3File, rememberedFile(), &journal.instrumentState()};
 }
 
 void BackupFormLogic::Button1Click() {
     // Only this trigger reopens the port, from what the selectors show now.
     startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
         reopenPortFromSelectors(serialPort(), selectors(), journal.boxes());
-        TransferRun run = transferRun(journal.boxes());
+        TransferRun run = transferRun(journal);
         journal.noteWrittenImage(runBackup(run));
     });
 }
@@ -58,7 +58,7 @@ void BackupFormLogic::Button1Click() {
 void BackupFormLogic::Fichier1Click() {
     startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
         reopenPortIfGone(serialPort(), selectors(), journal.boxes());
-        TransferRun run = transferRun(journal.boxes());
+        TransferRun run = transferRun(journal);
         journal.noteWrittenImage(runBackup(run));
     });
 }
@@ -74,7 +74,7 @@ void BackupFormLogic::restitution1Click() {
 void BackupFormLogic::restore() {
     startJournalledRun(JournalledOperation::Restore, [this](JournalledRun& journal) {
         reopenPortIfGone(serialPort(), selectors(), journal.boxes());
-        TransferRun run = transferRun(journal.boxes());
+        TransferRun run = transferRun(journal);
         runRestore(run);
     });
 }
