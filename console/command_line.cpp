@@ -45,7 +45,6 @@ struct Command {
     ConsoleCommand command;
     CLI::App* app = nullptr;
     CLI::Option* port = nullptr;
-    CLI::Option* instrument = nullptr;
     CLI::Option* speed = nullptr;
     CLI::Option* monitor = nullptr;
     CLI::Option* journal = nullptr;
@@ -86,13 +85,12 @@ void addLineOptions(Command& command, TypedValues& values, const SettingDefaults
                        ->type_name("PORT")
                        ->allow_extra_args(false)
                        ->default_str(describedDefault(defaults.port));
-    command.instrument =
-        app.add_option("--instrument", values.instruments,
-                       "identité de l'instrument pour le journal (numéro de série de sa plaque, "
-                       "lu au clavier ou au lecteur de code-barres); avec plusieurs --port, une "
-                       "par port, la n-ième pour le n-ième port")
-            ->type_name("ID")
-            ->allow_extra_args(false);
+    app.add_option("--instrument", values.instruments,
+                   "identité de l'instrument pour le journal (numéro de série de sa plaque, lu "
+                   "au clavier ou au lecteur de code-barres); avec plusieurs --port, une par "
+                   "port, la n-ième pour le n-ième port")
+        ->type_name("ID")
+        ->allow_extra_args(false);
     command.speed = app.add_option("--speed", values.speed,
                                    "9600, 19200, 38400, 57600 ou 115200 bit/s; défaut: "
                                    "Vits_com.txt, sinon 38400")
@@ -290,7 +288,7 @@ void takeInstruments(ConsoleRequest& request, const Command& command, const Type
                          (identities.size() == 1 ? " identité pour " : " identités pour ") +
                          std::to_string(request.ports.size()) +
                          (request.ports.size() == 1 ? " port" : " ports") +
-                         (command.port->count() > 0 ? "" : " (celui de Port_com.txt)") +
+                         (command.port->count() > 0 ? "" : " (le port par défaut)") +
                          ", une par --port");
     }
     for (std::size_t n = 0; n < identities.size(); ++n) {

@@ -226,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Port_com.txt", "3"}},
                   {"restore", "--instrument", "KL-1", "--instrument", "KL-2", "a.sav"},
                   2,
-                  "kl720 restore: --instrument: 2 identités pour 1 port (celui de Port_com.txt), "
-                  "une par --port\n"},
+                  "kl720 restore: --instrument: 2 identités pour 1 port (le port par défaut), une "
+                  "par --port\n"},
         UsageCase{"InstrumentOnTwoLines",
                   {},
                   {"backup", "--instrument", "KL-2291\nKL-2292", "a.sav"},
