@@ -334,8 +334,15 @@ bool leadsToOpenFile(const std::string& path, int fd) {
     if (named != INVALID_HANDLE_VALUE) {
         ::CloseHandle(named);
     }
-    return open && there && open->dwVolumeSerialNumber == there->dwVolumeSerialNumber &&
-           open->nFileIndexHigh == there->nFileIndexHigh &&
+    if (!open || !there) {
+        return false;
+    }
+    // A handle whose file was renamed since it was opened may give no volume (0 under Wine); the
+    // file's number, which a rename keeps, still tells it apart.
+    const DWORD openVolume = open->dwVolumeSerialNumber;
+    const DWORD namedVolume = there->dwVolumeSerialNumber;
+    const bool sameVolume = openVolume == 0 || namedVolume == 0 || openVolume == namedVolume;
+    return sameVolume && open->nFileIndexHigh == there->nFileIndexHigh &&
            open->nFileIndexLow == there->nFileIndexLow;
 }
 
