@@ -15,6 +15,38 @@ constexpr std::uint32_t kEchoLimitMs = 1000;
 constexpr std::uint32_t kGroupAnswerLimitMs = 1000;
 constexpr std::string_view kCommunicationCaption = "Défaut de communication";
 
+// The image's 512 groups, each group's 16 data bytes sent and the instrument's checksum of them
+// compared with the stored one. False once "Checksum incorrecte" is shown.
+bool sendGroups(TransferRun& run, ImageFileReader& image, TransferTrace& trace) {
+    unsigned groupPosition = 0;
+    for (unsigned position = 0; position < kImageBytes; ++position) {
+        const std::uint8_t byte = image.readByte();
+        ++groupPosition;
+        const unsigned group = position / kGroupBytes;
+        if (groupPosition == 1 && run.instrumentState != nullptr) {
+            run.instrumentState->groupStarted(group);
+        }
+        if (groupPosition < kGroupBytes) {
+            run.port.writeByte(byte);
+        } else {
+            // The stored checksum is the reference; silence never matches it.
+            const auto answer = run.port.waitReply(run.port.tick(), kGroupAnswerLimitMs);
+            if (!answer || *answer != byte) {
+                image.close();
+                run.boxes.failure("Checksum incorrecte", kCommunicationCaption);
+                return false;
+            }
+            if (run.instrumentState != nullptr) {
+                run.instrumentState->groupConfirmed(group);
+            }
+            groupPosition = 0;
+        }
+        run.progress.advanceTransferProgress();
+        trace.note(position, byte);
+    }
+    return true;
+}
+
 void restore(TransferRun& run) {
     const Tick start = run.port.tick();
     run.port.writeByte(kRestoreCommand);
@@ -43,25 +75,8 @@ void restore(TransferRun& run) {
     trace.clear();
     run.progress.setCounter(0);
     run.progress.setTotal(kImageBytes);
-
-    unsigned groupPosition = 0;
-    for (unsigned position = 0; position < kImageBytes; ++position) {
-        const std::uint8_t byte = image.readByte();
-        ++groupPosition;
-        if (groupPosition < kGroupBytes) {
-            run.port.writeByte(byte);
-        } else {
-            // The stored checksum is the reference; silence never matches it.
-            const auto answer = run.port.waitReply(run.port.tick(), kGroupAnswerLimitMs);
-            if (!answer || *answer != byte) {
-                image.close();
-                run.boxes.failure("Checksum incorrecte", kCommunicationCaption);
-                return;
-            }
-            groupPosition = 0;
-        }
-        run.progress.advanceTransferProgress();
-        trace.note(position, byte);
+    if (!sendGroups(run, image, trace)) {
+        return;
     }
     run.panel.showByteCount(byteCountText(kImageDataBytes));
     image.close();

@@ -8,14 +8,16 @@
 #include "backuptool/transfer_panel.h"
 #include "display/message_boxes.h"
 #include "display/progress_pair.h"
+#include "journal/instrument_state.h"
 #include "link/serial_port.h"
 #include "system/kept_files.h"
 
 namespace kl720 {
 
 // What a backup or restore run works on: the window's open port, its display and boxes, its
-// progress pair, the monitor file and the backup image file, and the files besides the monitor
-// that a backup image must never replace.
+// progress pair, the monitor file, the backup image file, what keeps the instrument's answers
+// about its data for the journal, and the files besides the monitor that a backup image must
+// never replace.
 struct TransferRun {
     SerialPort& port;
     TransferPanel& panel;
@@ -23,6 +25,9 @@ struct TransferRun {
     ProgressPair& progress;
     const std::string& stage3File;
     const std::string& backupFile;
+    // A restore tells it which groups went out and which the instrument confirmed; none where
+    // nothing keeps them.
+    InstrumentState* instrumentState = nullptr;
     std::vector<KeptFile> keptFiles = {};
 };
 

@@ -142,10 +142,16 @@ std::optional<std::string> batchProblem(const ConsoleRequest& request, const std
 
 std::vector<ConsoleRequest> instrumentRequests(const ConsoleRequest& batch) {
     std::vector<ConsoleRequest> requests;
-    for (const std::string& port : batch.ports) {
+    for (std::size_t n = 0; n < batch.ports.size(); ++n) {
+        const std::string& port = batch.ports[n];
         ConsoleRequest request = batch;
         request.port = port;
         request.ports = {port};
+        request.instrument = n < batch.instruments.size() ? batch.instruments[n] : std::string();
+        request.instruments = {};
+        if (!request.instrument.empty()) {
+            request.instruments = {request.instrument};
+        }
         if (takesImage(batch.command)) {
             request.file = withPortName(batch.file, portShortName(port));
         }

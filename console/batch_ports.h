@@ -30,7 +30,8 @@ std::string withPortName(const std::string& file, const std::string& shortName);
 // `folder` is where COMn links are found.
 std::optional<std::string> batchProblem(const ConsoleRequest& request, const std::string& folder);
 
-// One request per port: the port, and the image with the port's short name in it.
+// One request per port: the port, the identity of the instrument on it, and the image with the
+// port's short name in it.
 std::vector<ConsoleRequest> instrumentRequests(const ConsoleRequest& batch);
 
 }  // namespace kl720

@@ -8,6 +8,8 @@
 
 #include "console/batch_ports.h"
 #include "console/flash_selection.h"
+#include "journal/journal_name.h"
+#include "journal/run_journal.h"
 #include "line_setup/line_settings.h"
 #include "link/serial_port.h"
 #include "system/file_places.h"
@@ -22,8 +24,9 @@ namespace {
 struct TypedValues {
     std::string file;
     std::string secondFile;
-    std::string port;                // ports: the one to examine
-    std::vector<std::string> ports;  // a run on the line: one instrument on each
+    std::string port;                      // ports: the one to examine
+    std::vector<std::string> ports;        // a run on the line: one instrument on each
+    std::vector<std::string> instruments;  // their identities, in the ports' order
     std::string speed;
     std::string monitor;
     std::string journal;
@@ -82,6 +85,12 @@ void addLineOptions(Command& command, TypedValues& values, const SettingDefaults
                        ->type_name("PORT")
                        ->allow_extra_args(false)
                        ->default_str(describedDefault(defaults.port));
+    app.add_option("--instrument", values.instruments,
+                   "identité de l'instrument pour le journal (numéro de série de sa plaque, lu "
+                   "au clavier ou au lecteur de code-barres); avec plusieurs --port, une par "
+                   "port, la n-ième pour le n-ième port")
+        ->type_name("ID")
+        ->allow_extra_args(false);
     command.speed = app.add_option("--speed", values.speed,
                                    "9600, 19200, 38400, 57600 ou 115200 bit/s; défaut: "
                                    "Vits_com.txt, sinon 38400")
@@ -190,6 +199,19 @@ Command addCompareCommand(CLI::App& top, TypedValues& values) {
     return command;
 }
 
+Command addJournalCommand(CLI::App& top, TypedValues& values) {
+    Command command{ConsoleCommand::Journal};
+    command.app = top.add_subcommand(
+        "journal",
+        "vérifie la chaîne d'un journal et dit, pour chaque instrument, sa dernière flash et son "
+        "dernier état, puis ceux qui ne peuvent pas quitter le banc; hors ligne");
+    command.app
+        ->add_option("JOURNAL.csv", values.file,
+                     "le journal à lire; défaut: Journal_KL720.csv du dossier de travail")
+        ->type_name("");
+    return command;
+}
+
 Command addPortsCommand(CLI::App& top, TypedValues& values) {
     Command command{ConsoleCommand::Ports};
     command.app = top.add_subcommand(
@@ -234,6 +256,59 @@ std::optional<int> wholeNumber(const std::string& text) {
     return value;
 }
 
+// A typed value as one line of a message shows it: cut after 64 bytes, its bytes that are not
+// UTF-8 as U+FFFD and its control characters as "?".
+std::string printableArgument(std::string_view text) {
+    constexpr std::size_t kShownBytes = 64;
+    const std::string valid = validUtf8(text.substr(0, kShownBytes));
+    std::string shown;
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(valid[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < valid.size() &&
+                        static_cast<unsigned char>(valid[i + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            shown.push_back('?');
+            i += c1 ? 1 : 0;
+        } else {
+            shown.push_back(valid[i]);
+        }
+    }
+    return text.size() > kShownBytes ? shown + "..." : shown;
+}
+
+// Each --instrument names the instrument on the --port of its rank: as many as there are ports,
+// or one for a run on the remembered port; each a name the journal can keep, none twice.
+void takeInstruments(ConsoleRequest& request, const Command& command, const TypedValues& values) {
+    const std::vector<std::string>& identities = values.instruments;
+    if (identities.empty()) {
+        return;
+    }
+    if (identities.size() != request.ports.size()) {
+        throw UsageError("--instrument: " + std::to_string(identities.size()) +
+                         (identities.size() == 1 ? " identité pour " : " identités pour ") +
+                         std::to_string(request.ports.size()) +
+                         (request.ports.size() == 1 ? " port" : " ports") +
+                         (command.port->count() > 0 ? "" : " (le port par défaut)") +
+                         ", une par --port");
+    }
+    for (std::size_t n = 0; n < identities.size(); ++n) {
+        if (identities[n].empty()) {
+            throw UsageError("--instrument: identité vide");
+        }
+        if (const auto problem = journalNameProblem(identities[n])) {
+            throw UsageError("--instrument " + printableArgument(identities[n]) + ": " + *problem);
+        }
+        for (std::size_t earlier = 0; earlier < n; ++earlier) {
+            if (identities[earlier] == identities[n]) {
+                throw UsageError("--instrument " + identities[n] + " donnée deux fois (--port " +
+                                 request.ports[earlier] + " et --port " + request.ports[n] + ")");
+            }
+        }
+    }
+    request.instruments = identities;
+    request.instrument = identities.front();
+}
+
 // The port, the speed, the monitor and the journal: typed, or else from the working folder.
 void takeLineValues(ConsoleRequest& request, const Command& command, const TypedValues& values,
                     const SettingDefaults& defaults, const std::string& folder) {
@@ -246,6 +321,7 @@ void takeLineValues(ConsoleRequest& request, const Command& command, const Typed
         }
     }
     request.port = request.ports.front();
+    takeInstruments(request, command, values);
 
     const std::string speed = chosenValue(command.speed, values.speed, defaults.speed);
     if (std::find(kSpeedItems.begin(), kSpeedItems.end(), speed) == kSpeedItems.end()) {
@@ -319,6 +395,8 @@ std::string fileArgumentName(ConsoleCommand command) {
             return "APPLICATION.h86";
         case ConsoleCommand::Compare:
             return "A.sav";
+        case ConsoleCommand::Journal:
+            return "JOURNAL.csv";
         default:
             return "IMAGE.sav";
     }
@@ -367,7 +445,8 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     return request;
 }
 
-constexpr std::string_view kCommandList = "flash, backup, restore, verify, check, compare ou ports";
+constexpr std::string_view kCommandList =
+    "flash, backup, restore, verify, check, compare, ports ou journal";
 
 // An argument the command line does not take: an unknown option or one too many.
 std::string extraArgumentLine(const std::string& argument, bool atTop) {
@@ -387,7 +466,7 @@ void frenchLabels(CLI::App& app) {
     formatter->column_width(34);
 }
 
-constexpr std::size_t kCommandCount = 7;
+constexpr std::size_t kCommandCount = 8;
 
 // The whole command line with its commands, their options written into `values`.
 void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& commands,
@@ -398,7 +477,9 @@ void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& comm
                "Port_com.txt, Vits_com.txt et type_logiciel.txt du dossier de travail donnent les\n"
                "valeurs par défaut; ils ne sont jamais écrits.\n"
                "Chaque course sur la ligne ajoute sa ligne à Journal_KL720.csv (ou au fichier de\n"
-               "--journal); check et compare n'ouvrent aucun port et n'écrivent rien.\n"
+               "--journal), chaînée à la précédente; check, compare et journal n'ouvrent aucun\n"
+               "port et n'écrivent rien. kl720 journal dit si la chaîne tient: statut 0 quand\n"
+               "elle tient, 1 quand elle casse, 2 quand le fichier n'est pas un journal.\n"
                "kl720 ports dit pourquoi un port ne s'ouvre pas (\"CreateFile failed!\" dans les\n"
                "fenêtres) et comment le corriger; il ouvre chaque port pour l'essayer, sans en\n"
                "changer les réglages, et finit par 0 quand l'un d'eux au moins s'ouvre, 1 sinon.\n"
@@ -422,6 +503,7 @@ void describeCommandLine(CLI::App& top, std::array<Command, kCommandCount>& comm
         addCheckCommand(top, values, defaults),
         addCompareCommand(top, values),
         addPortsCommand(top, values),
+        addJournalCommand(top, values),
     };
     for (Command& command : commands) {
         command.app->set_help_all_flag();

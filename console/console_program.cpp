@@ -3,6 +3,7 @@
 #include "console/batch_run.h"
 #include "console/command_line.h"
 #include "console/console_run.h"
+#include "console/journal_command.h"
 #include "console/offline_commands.h"
 #include "console/ports_command.h"
 #include "console/setting_defaults.h"
@@ -48,6 +49,8 @@ int runConsoleProgram(const std::vector<std::string>& arguments, const ConsoleSt
                 return runCompareCommand(outcome.request, streams);
             case ConsoleCommand::Ports:
                 return runPortsCommand(outcome.request, folder, streams);
+            case ConsoleCommand::Journal:
+                return runJournalCommand(outcome.request, folder, streams);
             default:
                 return outcome.request.ports.size() > 1
                            ? runBatch(outcome.request, folder, streams, interrupted)

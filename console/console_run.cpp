@@ -73,12 +73,13 @@ std::string headerLine(const ConsoleRequest& request, const SerialPort& port) {
 }
 
 void runFlash(const ConsoleRequest& request, SerialPort& port, Screen& screen,
-              MessageBoxes& boxes) {
+              JournalledRun& journal) {
     TerminalFlashPanel panel(screen, selectionFor(request));
     ProgressPair progress(panel);
     panel.follow(progress);
     ProtectionTable protection{};
-    FlashRun run{port, panel, boxes, progress, protection, request.monitor, request.file};
+    FlashRun run{port,       panel,           journal.boxes(), progress,
+                 protection, request.monitor, request.file,    &journal.instrumentState()};
     runFlashProgramming(run);
 }
 
@@ -112,12 +113,19 @@ void reportVerify(const std::optional<ImageComparison>& comparison, Screen& scre
 
 // A backup's digest of the image it put in place; none otherwise.
 std::optional<std::string> runTransfer(const ConsoleRequest& request, const std::string& folder,
-                                       SerialPort& port, Screen& screen, MessageBoxes& boxes) {
+                                       SerialPort& port, Screen& screen, JournalledRun& journal) {
+    MessageBoxes& boxes = journal.boxes();
     TerminalTransferPanel panel(screen, std::string(transferTitle(request.command)));
     ProgressPair progress(panel);
     panel.follow(progress);
-    TransferRun run{
-        port, panel, boxes, progress, request.monitor, request.file, keptFilesOf(request, folder)};
+    TransferRun run{port,
+                    panel,
+                    boxes,
+                    progress,
+                    request.monitor,
+                    request.file,
+                    &journal.instrumentState(),
+                    keptFilesOf(request, folder)};
     switch (request.command) {
         case ConsoleCommand::Backup:
             return runBackup(run);
@@ -169,6 +177,7 @@ RunIdentity journalIdentity(const ConsoleRequest& request, const std::string& fo
             request.port,
             std::to_string(request.speed),
             fullPathIn(folder, request.file),
+            request.instrument,
             usedBytes,
             fullPathIn(folder, request.monitor)};
 }
@@ -266,10 +275,14 @@ std::string ConsoleRun::duration() const {
     return durationText(started_);
 }
 
-// Whatever the end, the journal has its line; one it cannot take is one more line here.
+// Whatever the end, the journal has its line; one it cannot take is one more line here. An
+// instrument the run left without a whole program, or with mixed data, is one more line too.
 void ConsoleRun::journalled(std::optional<std::string> result) {
     if (const auto problem = journal_->finish(std::move(result))) {
         screen_.report("kl720: " + *problem);
+    }
+    if (const auto warning = journal_->warning()) {
+        screen_.report("kl720: " + *warning);
     }
 }
 
@@ -305,10 +318,9 @@ RunEnding ConsoleRun::runOnTheLine() {
 
     if (!interrupted_) {
         if (request_.command == ConsoleCommand::Flash) {
-            runFlash(request_, port, screen_, journal_->boxes());
+            runFlash(request_, port, screen_, *journal_);
         } else {
-            journal_->noteWrittenImage(
-                runTransfer(request_, folder_, port, screen_, journal_->boxes()));
+            journal_->noteWrittenImage(runTransfer(request_, folder_, port, screen_, *journal_));
         }
     }
     port.close();

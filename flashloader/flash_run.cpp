@@ -84,7 +84,11 @@ bool eraseSectors(FlashRun& run) {
         const bool slow = n == kSlowEraseSector;
         run.port.delayMs(slow ? kSlowErasePauseMs : 1);
         const auto command = static_cast<std::uint8_t>(n);
-        run.port.writeByte(run.panel.sectorSelected(n) ? command | kSelectedFlag : command);
+        const bool selected = run.panel.sectorSelected(n);
+        if (selected && run.instrumentState != nullptr) {
+            run.instrumentState->eraseAsked(n);
+        }
+        run.port.writeByte(selected ? command | kSelectedFlag : command);
         const Tick start = run.port.tick();
         const std::uint8_t answer =
             run.port.waitReply(start, slow ? kSlowEraseLimitMs : kEraseLimitMs).value_or(kSilence);
@@ -92,11 +96,23 @@ bool eraseSectors(FlashRun& run) {
             run.boxes.failure(eraseFailureText(n), kCommunicationCaption);
             return false;
         }
-        if (answer == (command | kSelectedFlag)) {
+        const bool erased = answer == (command | kSelectedFlag);
+        if (run.instrumentState != nullptr) {
+            run.instrumentState->eraseAnswered(n, erased);
+        }
+        if (erased) {
             run.panel.showSectorState(n, kSectorErased, kLightYellow);
         }
     }
     return true;
+}
+
+// A data frame holds its type, its count, its address and the count's data bytes.
+void noteRecordWritten(FlashRun& run, const RecordFrame& frame, std::uint32_t loadAddress) {
+    const std::uint8_t count = frame.frameBytes[1];
+    if (run.instrumentState != nullptr && frame.recordType == kDataRecord && count > 0) {
+        run.instrumentState->recordWritten(loadAddress + count - 1);
+    }
 }
 
 // Streams the records of selected sectors to the monitor. Each sent frame's reply is read once,
@@ -146,6 +162,7 @@ bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
             run.boxes.failure("Checksum non reçue ou incorrecte", kApplicationCaption);
             return false;
         }
+        noteRecordWritten(run, frame, lastLoadAddress);
     }
     reader.finish();
     run.panel.showTransferStatus(" Ecriture terminée ", kLightGreen);

@@ -6,12 +6,14 @@
 #include "display/progress_pair.h"
 #include "flashloader/flash_panel.h"
 #include "flashloader/sector_map.h"
+#include "journal/instrument_state.h"
 #include "link/serial_port.h"
 
 namespace kl720 {
 
 // What one flash programming run works on: the window's port, display and boxes, the progress
-// pair, the protection table the process keeps, and the two files.
+// pair, the protection table the process keeps, the two files, and what keeps the instrument's
+// answers about its flash for the journal.
 struct FlashRun {
     SerialPort& port;
     FlashPanel& panel;
@@ -20,6 +22,9 @@ struct FlashRun {
     ProtectionTable& protectionTable;
     const std::string& stage3File;
     const std::string& applicationFile;
+    // Told which sectors the instrument answered erased and which records it confirmed; none
+    // where nothing keeps them.
+    InstrumentState* instrumentState = nullptr;
 };
 
 // Loads the flash monitor and rewrites the selected sectors from the application file: protection

@@ -43,15 +43,16 @@ void BackupFormLogic::startUpProgram() {
     view().showText("Lb_adresse_ecrit0", "");
 }
 
-TransferRun BackupFormLogic::transferRun(MessageBoxes& boxes) {
+TransferRun BackupFormLogic::transferRun(JournalledRun& journal) {
     // The image never replaces a file either program reads or keeps: a monitor, the application,
     // the journal.
     return TransferRun{serialPort(),
                        panel_,
-                       boxes,
+                       journal.boxes(),
                        progress_,
                        files().stage3File,
                        rememberedFile(),
+                       &journal.instrumentState(),
                        keptWorkingFiles(files().folder)};
 }
 
@@ -59,7 +60,7 @@ void BackupFormLogic::Button1Click() {
     // Only this trigger reopens the port, from what the selectors show now.
     startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
         reopenPortFromSelectors(serialPort(), selectors(), journal.boxes());
-        TransferRun run = transferRun(journal.boxes());
+        TransferRun run = transferRun(journal);
         journal.noteWrittenImage(runBackup(run));
     });
 }
@@ -67,7 +68,7 @@ void BackupFormLogic::Button1Click() {
 void BackupFormLogic::Fichier1Click() {
     startJournalledRun(JournalledOperation::Backup, [this](JournalledRun& journal) {
         reopenPortIfGone(serialPort(), selectors(), journal.boxes());
-        TransferRun run = transferRun(journal.boxes());
+        TransferRun run = transferRun(journal);
         journal.noteWrittenImage(runBackup(run));
     });
 }
@@ -83,7 +84,7 @@ void BackupFormLogic::restitution1Click() {
 void BackupFormLogic::restore() {
     startJournalledRun(JournalledOperation::Restore, [this](JournalledRun& journal) {
         reopenPortIfGone(serialPort(), selectors(), journal.boxes());
-        TransferRun run = transferRun(journal.boxes());
+        TransferRun run = transferRun(journal);
         runRestore(run);
     });
 }

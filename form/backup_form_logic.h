@@ -36,7 +36,9 @@ class BackupFormLogic : public ServiceForm {
     void exit1Click();
 
     void restore();
-    TransferRun transferRun(MessageBoxes& boxes);
+    // The run over the window's port and panel, showing its boxes through the journal's and
+    // telling it what the instrument answered.
+    TransferRun transferRun(JournalledRun& journal);
 
     FormTransferPanel panel_;
     ProgressPair progress_;

@@ -97,15 +97,17 @@ void FlashFormLogic::showSelection() {
                      selection_.applicationEnabled);
 }
 
-FlashRun FlashFormLogic::flashRun(MessageBoxes& boxes) {
-    return FlashRun{serialPort(),       panel_,          boxes, progress_, protectionTable_,
-                    files().stage3File, rememberedFile()};
+FlashRun FlashFormLogic::flashRun(JournalledRun& journal) {
+    return FlashRun{serialPort(),     panel_,
+                    journal.boxes(),  progress_,
+                    protectionTable_, files().stage3File,
+                    rememberedFile(), &journal.instrumentState()};
 }
 
 void FlashFormLogic::Button1Click() {
     startJournalledRun(JournalledOperation::Flash, [this](JournalledRun& journal) {
         journal.noteSectors(selectedSectorsText(panel_));
-        FlashRun run = flashRun(journal.boxes());
+        FlashRun run = flashRun(journal);
         transferFromButton(run, selectors());
     });
 }
@@ -113,7 +115,7 @@ void FlashFormLogic::Button1Click() {
 void FlashFormLogic::Fichier1Click() {
     startJournalledRun(JournalledOperation::Flash, [this](JournalledRun& journal) {
         journal.noteSectors(selectedSectorsText(panel_));
-        FlashRun run = flashRun(journal.boxes());
+        FlashRun run = flashRun(journal);
         transferFromMenu(run, selectors());
     });
 }

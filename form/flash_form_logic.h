@@ -46,7 +46,9 @@ class FlashFormLogic : public ServiceForm {
 
     void showSelection();
     void fillTypeSelector();
-    FlashRun flashRun(MessageBoxes& boxes);
+    // The run over the window's port and panel, showing its boxes through the journal's and
+    // telling it what the instrument answered.
+    FlashRun flashRun(JournalledRun& journal);
 
     FormFlashPanel panel_;
     ProgressPair progress_;

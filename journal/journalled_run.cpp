@@ -1,9 +1,11 @@
 #include "journal/journalled_run.h"
 
+#include "journal/journal_name.h"
 #include "system/file_places.h"
 #include "system/local_time.h"
 #include "system/sha256.h"
 #include "system/standard_error.h"
+#include "system/station_names.h"
 
 namespace kl720 {
 
@@ -37,6 +39,9 @@ JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, Mess
     entry_.port = std::move(identity.port);
     entry_.speed = std::move(identity.speed);
     entry_.file = std::move(identity.file);
+    entry_.station = journalNameOrEmpty(platform::stationName());
+    entry_.account = journalNameOrEmpty(platform::accountName());
+    entry_.instrument = std::move(identity.instrument);
     if (digestFile && operation_ != JournalledOperation::Backup) {
         entry_.sha256 = fileSha256(entry_.file, identity.usedBytes).value_or(std::string());
     }
@@ -53,6 +58,10 @@ std::optional<std::string> JournalledRun::finish(std::optional<std::string> resu
     if (operation_ == JournalledOperation::Backup && entry_.result == "ok") {
         entry_.sha256 = writtenImage_.value_or(std::string());
     }
+    entry_.state = writesInstrument()
+                       ? instrumentState_.stateAfter(operation_ == JournalledOperation::Flash,
+                                                     entry_.result == "ok")
+                       : std::string(kStateUnchanged);
     for (const std::string* own : {&entry_.file, &monitor_}) {
         if (!own->empty() && sameFile(journalPath_, *own)) {
             return "journal " + journalPath_ + " non écrit : c'est aussi " + *own;
@@ -62,6 +71,14 @@ std::optional<std::string> JournalledRun::finish(std::optional<std::string> resu
         return "journal " + journalPath_ + " non écrit : " + *problem;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> JournalledRun::warning() const {
+    return stateWarning(operation_ == JournalledOperation::Flash, entry_.state, entry_.instrument);
+}
+
+bool JournalledRun::writesInstrument() const {
+    return operation_ == JournalledOperation::Flash || operation_ == JournalledOperation::Restore;
 }
 
 std::optional<std::string> runJournalled(std::string journalPath, RunIdentity identity,

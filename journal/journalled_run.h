@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "journal/instrument_state.h"
 #include "journal/outcome_recorder.h"
 #include "journal/run_journal.h"
 
@@ -18,9 +19,10 @@ enum class JournalledOperation { Flash, Backup, Restore, Verify };
 struct RunIdentity {
     std::string program;  // flashloader, backuptool or kl720
     JournalledOperation operation = JournalledOperation::Flash;
-    std::string port;   // COMn or the device's path
-    std::string speed;  // bit/s
-    std::string file;   // the application or the image, full path
+    std::string port;          // COMn or the device's path
+    std::string speed;         // bit/s
+    std::string file;          // the application or the image, full path
+    std::string instrument{};  // the identity the operator gave (journal_name.h), or empty
     // How much of the file the run uses, and the journal digests: an image's first 8704 bytes,
     // all of an application.
     std::uint64_t usedBytes = UINT64_MAX;
@@ -28,7 +30,9 @@ struct RunIdentity {
 };
 
 // One run's line of the journal in the making, from the run's start to its end. The run shows its
-// boxes through `boxes()`, which keeps how it ended.
+// boxes through `boxes()`, which keeps how it ended, and tells `instrumentState()` what the
+// instrument answered it erased and wrote. The line names the computer and the account the
+// program runs on.
 class JournalledRun {
   public:
     // At the run's start: its time and, for a flash, a restore or a verify, the digest of the file
@@ -38,6 +42,7 @@ class JournalledRun {
                   bool digestFile = true);
 
     MessageBoxes& boxes() { return recorder_; }
+    InstrumentState& instrumentState() { return instrumentState_; }
     // The selected sectors of a flash, as the run is about to take them.
     void noteSectors(std::string sectors) { entry_.sectors = std::move(sectors); }
     // The digest of the image a backup put in place, as the run wrote it: the file itself may
@@ -54,11 +59,19 @@ class JournalledRun {
     // file.
     std::optional<std::string> finish(std::optional<std::string> result = std::nullopt);
 
+    // Once finished: what the instrument holds and what to do before it leaves the bench, when
+    // the run left it needing another (stateWarning); none otherwise.
+    std::optional<std::string> warning() const;
+
   private:
+    // A flash or a restore; a backup and a verify only read the instrument.
+    bool writesInstrument() const;
+
     std::string journalPath_;
     std::string monitor_;
     JournalledOperation operation_;
     OutcomeRecorder recorder_;
+    InstrumentState instrumentState_;
     JournalEntry entry_;
     std::optional<std::string> writtenImage_;
     JournalWait wait_;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "journal/journal_chain.h"
+#include "journal/journal_renewal.h"
 #include "system/file_platform.h"
 #include "system/standard_error.h"
 
@@ -56,45 +58,28 @@ std::size_t characterLength(std::string_view text, std::size_t& invalidLength) {
     return length;
 }
 
-// `text` with every sequence that is not UTF-8 as U+FFFD.
-std::string validUtf8(std::string_view text) {
-    std::string valid;
-    valid.reserve(text.size());
-    while (!text.empty()) {
-        std::size_t invalidLength = 1;
-        const std::size_t length = characterLength(text, invalidLength);
-        if (length > 0) {
-            valid.append(text.substr(0, length));
-            text.remove_prefix(length);
-        } else {
-            valid.append(kReplacementCharacter);
-            text.remove_prefix(invalidLength);
-        }
-    }
-    return valid;
-}
-
 // A spreadsheet takes a cell that starts with one of these for a formula.
 bool looksLikeAFormula(std::string_view text) {
     return !text.empty() &&
            std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
-// What goes before the entry's line: the byte-order mark and the header in a journal still
-// empty, a line end after a last line that has none, or nothing.
-std::optional<std::string> linePrefix(int fd, std::uint64_t size) {
-    if (size == 0) {
-        return std::string(kJournalByteOrderMark) + std::string(kJournalHeader) + "\n";
+// The journal's lines may be chained only one writer at a time: a journal renamed aside while this
+// writer waited, or by this writer, takes the line in the file now at its name, after as many
+// renamings as another writer can make meanwhile, which is few.
+constexpr int kMostRenamings = 4;
+
+std::optional<std::string> appendToRenamedJournal(const std::string& path,
+                                                  const JournalEntry& entry,
+                                                  const JournalWait& wait) {
+    thread_local int renamings = 0;
+    if (renamings >= kMostRenamings) {
+        return std::string(kJournalKeepsMoving);
     }
-    char last = '\0';
-    std::ptrdiff_t read = 0;
-    do {
-        read = platform::readAt(fd, &last, 1, size - 1);
-    } while (read < 0 && errno == EINTR);
-    if (read != 1) {
-        return std::nullopt;
-    }
-    return std::string(last == '\n' ? "" : "\n");
+    ++renamings;
+    auto problem = appendToJournal(path, entry, wait);
+    --renamings;
+    return problem;
 }
 
 bool stopped(const JournalWait& wait) {
@@ -117,8 +102,9 @@ platform::LockAttempt lockWithin(int fd, const JournalWait& wait) {
     }
 }
 
-// Appends the line to the open journal under its lock. Returns the cause when it cannot.
-std::optional<std::string> appendLocked(int fd, const std::string& line) {
+// Appends the entry's line to the open journal under its lock. Returns the cause when it cannot.
+std::optional<std::string> appendLocked(int fd, const std::string& path, const JournalEntry& entry,
+                                        const JournalWait& wait) {
     const auto facts = platform::openFileFacts(fd);
     if (!facts) {
         return systemErrorText(errno);
@@ -126,11 +112,14 @@ std::optional<std::string> appendLocked(int fd, const std::string& line) {
     if (!facts->ordinary) {
         return std::string(kNotAnOrdinaryFile);
     }
-    const auto prefix = linePrefix(fd, facts->size);
-    if (!prefix) {
-        return systemErrorText(errno);
+    const LinePlace place = placeForLine(fd, path, facts->size);
+    if (place.problem) {
+        return place.problem;
     }
-    const std::string text = *prefix + line;
+    if (place.elsewhere) {
+        return appendToRenamedJournal(path, entry, wait);
+    }
+    const std::string text = place.prefix + journalLine(entry, place.previousChain);
     if (!platform::appendAll(fd, text.data(), text.size())) {
         const int problem = errno;
         // No half line for the next run's line to join.
@@ -141,6 +130,23 @@ std::optional<std::string> appendLocked(int fd, const std::string& line) {
 }
 
 }  // namespace
+
+std::string validUtf8(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t invalidLength = 1;
+        const std::size_t length = characterLength(text, invalidLength);
+        if (length > 0) {
+            valid.append(text.substr(0, length));
+            text.remove_prefix(length);
+        } else {
+            valid.append(kReplacementCharacter);
+            text.remove_prefix(invalidLength);
+        }
+    }
+    return valid;
+}
 
 std::string csvField(std::string_view text) {
     std::string field = validUtf8(text);
@@ -161,27 +167,34 @@ std::string csvField(std::string_view text) {
     return quoted;
 }
 
-std::string journalLine(const JournalEntry& entry) {
+std::string journalFields(const JournalEntry& entry) {
     const std::string duration = std::to_string(entry.durationMs);
-    std::string line;
+    std::string fields;
+    bool first = true;
     for (const std::string_view field :
          {std::string_view(entry.start), std::string_view(duration),
           std::string_view(entry.program), std::string_view(entry.operation),
           std::string_view(entry.port), std::string_view(entry.speed), std::string_view(entry.file),
           std::string_view(entry.sha256), std::string_view(entry.sectors),
-          std::string_view(entry.result)}) {
-        if (!line.empty()) {
-            line.push_back(';');
+          std::string_view(entry.result), std::string_view(entry.station),
+          std::string_view(entry.account), std::string_view(entry.instrument),
+          std::string_view(entry.state)}) {
+        if (!first) {
+            fields.push_back(';');
         }
-        line.append(csvField(field));
+        first = false;
+        fields.append(csvField(field));
     }
-    line.push_back('\n');
-    return line;
+    return fields;
+}
+
+std::string journalLine(const JournalEntry& entry, std::string_view previousChain) {
+    const std::string fields = journalFields(entry);
+    return fields + ";" + chainAfter(previousChain, fields) + "\n";
 }
 
 std::optional<std::string> appendToJournal(const std::string& path, const JournalEntry& entry,
                                            const JournalWait& wait) {
-    const std::string line = journalLine(entry);
     const int fd = platform::openForAppending(path);
     if (fd < 0) {
         return systemErrorText(errno);
@@ -192,10 +205,9 @@ std::optional<std::string> appendToJournal(const std::string& path, const Journa
     const platform::LockAttempt lock = lockWithin(fd, wait);
     std::optional<std::string> problem;
     if (lock == platform::LockAttempt::HeldByAnother) {
-        problem =
-            std::string(wait.stop && wait.stop() ? kJournalWaitStopped : kJournalLockedTooLong);
+        problem = std::string(stopped(wait) ? kJournalWaitStopped : kJournalLockedTooLong);
     } else {
-        problem = appendLocked(fd, line);
+        problem = appendLocked(fd, path, entry, wait);
     }
     if (lock == platform::LockAttempt::Held) {
         platform::unlockFile(fd);

@@ -2,7 +2,8 @@
 # The runs and the windows under ThreadSanitizer: the simulator's thread plays the instrument while
 # the run drives the line, and a window's run thread hands what it shows to the GUI thread.
 # A batch of kl720 runs one thread per instrument beside the thread that draws the terminal: its
-# tests run too, the kl720 they start built for ThreadSanitizer as well.
+# tests run too, the kl720 they start built for ThreadSanitizer as well, and so do the journal's
+# writers on threads of their own, as a batch's instruments and two programs append at once.
 # Builds into ./build-threads (or KL720_BUILD_DIR) and runs those test programs; run after
 # scripts/test.sh has installed the packages. With --build-only it builds and runs nothing.
 set -euo pipefail
@@ -18,8 +19,8 @@ cmake -S "$root" -B "$build" -DKL720_TSAN=ON -DKL720_WERROR=ON -DCMAKE_BUILD_TYP
 # The hand-overs to the GUI thread go through the display queue and a standard mutex and condition
 # variable, which ThreadSanitizer sees; scripts/tsan.supp leaves out only what the uninstrumented Qt
 # libraries do inside themselves.
-programs=(flashloader_tests backuptool_tests window_tests console_tests)
-declare -A filters=([console_tests]="*Batch*")
+programs=(flashloader_tests backuptool_tests window_tests console_tests journal_tests)
+declare -A filters=([console_tests]="*Batch*" [journal_tests]="AppendToJournal.*")
 cmake --build "$build" -j"$(nproc)" --target "${programs[@]}"
 if [ "${1:-}" = "--build-only" ]; then
     exit 0

@@ -67,6 +67,12 @@ bool copyPermissions(const std::string& model, int fd);
 // Puts `fresh` in the place of `target` in one step, `target` there or not.
 bool replaceFile(const std::string& fresh, const std::string& target);
 bool removeFile(const std::string& path);
+// Gives `from` the name `to` in one step, only when no file has that name: never replaces one.
+// Fails with EEXIST when `to` is taken.
+bool renameWithoutReplacing(const std::string& from, const std::string& to);
+// True when `path` leads to the file open as `fd`; false when it leads to another file or to none
+// (the file was renamed or removed since it was opened).
+bool leadsToOpenFile(const std::string& path, int fd);
 
 // True when the file exists and carries the mark that refuses every write to it: no write bit at
 // all on POSIX, the read-only attribute on Windows.

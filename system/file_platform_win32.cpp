@@ -46,6 +46,9 @@ int errnoFor(DWORD error) {
             return EMFILE;
         case ERROR_NOT_SAME_DEVICE:
             return EXDEV;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            return EEXIST;
         default:
             return EIO;
     }
@@ -317,6 +320,50 @@ bool replaceFile(const std::string& fresh, const std::string& target) {
 
 bool removeFile(const std::string& path) {
     return ::_wunlink(wide(path).c_str()) == 0;
+}
+
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
+    if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    errno = errnoFor(::GetLastError());
+    return false;
+}
+
+namespace {
+
+// The volume and the number a file has on it, which no other file shares while it exists.
+std::optional<BY_HANDLE_FILE_INFORMATION> fileIdentity(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info)) {
+        return std::nullopt;
+    }
+    return info;
+}
+
+}  // namespace
+
+bool leadsToOpenFile(const std::string& path, int fd) {
+    const auto open = fileIdentity(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+    // No access asked: the name is looked at, not the file read; a folder opens only this way.
+    const HANDLE named =
+        ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const auto there = fileIdentity(named);
+    if (named != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(named);
+    }
+    if (!open || !there) {
+        return false;
+    }
+    // A handle whose file was renamed since it was opened may give no volume (0 under Wine); the
+    // file's number, which a rename keeps, still tells it apart.
+    const DWORD openVolume = open->dwVolumeSerialNumber;
+    const DWORD namedVolume = there->dwVolumeSerialNumber;
+    const bool sameVolume = openVolume == 0 || namedVolume == 0 || openVolume == namedVolume;
+    return sameVolume && open->nFileIndexHigh == there->nFileIndexHigh &&
+           open->nFileIndexLow == there->nFileIndexLow;
 }
 
 bool carriesReadOnlyMark(const std::string& path) {

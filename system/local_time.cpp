@@ -43,14 +43,20 @@ bool toUtc(std::time_t seconds, std::tm& utc) {
 #endif
 }
 
-}  // namespace
-
-std::string localTimeWithOffset(std::chrono::system_clock::time_point moment) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+// The moment's local reading, or its UTC reading where the local one fails.
+std::tm brokenDown(std::time_t seconds) {
     std::tm local{};
     if (!toLocal(seconds, local) && !toUtc(seconds, local)) {
         local = std::tm{};
     }
+    return local;
+}
+
+}  // namespace
+
+std::string localTimeWithOffset(std::chrono::system_clock::time_point moment) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+    const std::tm local = brokenDown(seconds);
     // The offset is what the local reading adds to UTC; the C library's own "%z" is not
     // numeric on every platform.
     const std::int64_t offsetMinutes =
@@ -61,6 +67,14 @@ std::string localTimeWithOffset(std::chrono::system_clock::time_point moment) {
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                   local.tm_min, local.tm_sec, offsetMinutes < 0 ? '-' : '+',
                   static_cast<int>(offsetSize / 60), static_cast<int>(offsetSize % 60));
+    return text;
+}
+
+std::string compactLocalTime(std::chrono::system_clock::time_point moment) {
+    const std::tm local = brokenDown(std::chrono::system_clock::to_time_t(moment));
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return text;
 }
 

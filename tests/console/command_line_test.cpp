@@ -43,7 +43,16 @@ std::string described(const ConsoleRequest& request) {
         text << sector << ',';
     }
     text << " yes=" << request.yes << " force=" << request.force << " strict=" << request.strict
-         << " second=" << request.secondFile;
+         << " second=" << request.secondFile << " instrument=" << request.instrument
+         << " more ports=";
+    // The first port is `port`.
+    for (std::size_t n = 1; n < request.ports.size(); ++n) {
+        text << request.ports[n] << ',';
+    }
+    text << " instruments=";
+    for (const std::string& instrument : request.instruments) {
+        text << instrument << ',';
+    }
     return text.str();
 }
 
@@ -53,7 +62,7 @@ ConsoleRequest plainRun(ConsoleCommand command, const std::string& file) {
     request.command = command;
     request.file = file;
     if (command == ConsoleCommand::Check || command == ConsoleCommand::Compare ||
-        command == ConsoleCommand::Ports) {
+        command == ConsoleCommand::Ports || command == ConsoleCommand::Journal) {
         // No port, no monitor, no journal: only a check has a selection.
         request.downloadType = kClientDownload;
         return request;
@@ -292,6 +301,40 @@ INSTANTIATE_TEST_SUITE_P(
                     r.speed = 19200;
                 },
                 defaultsFromSettingsFiles()},
+        // The n-th --instrument names the instrument on the n-th --port, wherever it stands.
+        RunCase{"InstrumentOfARunOnTheRememberedPort",
+                {"flash", "--instrument", "KL-2291", "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                [](ConsoleRequest& r) {
+                    r.instrument = "KL-2291";
+                    r.instruments = {"KL-2291"};
+                }},
+        RunCase{"InstrumentsBesideTheirPorts",
+                {"backup", "--port", "COM3", "--instrument", "KL-2291", "--port", "COM4",
+                 "--instrument", "N° 2292", "b{port}.sav"},
+                ConsoleCommand::Backup,
+                "b{port}.sav",
+                [](ConsoleRequest& r) {
+                    r.port = "COM3";
+                    r.ports = {"COM3", "COM4"};
+                    r.instrument = "KL-2291";
+                    r.instruments = {"KL-2291", "N° 2292"};
+                }},
+        RunCase{"InstrumentsAfterTheirPorts",
+                {"backup", "--port", "COM3", "--port", "COM4", "--instrument", "KL-2291",
+                 "--instrument=N° 2292", "b{port}.sav"},
+                ConsoleCommand::Backup,
+                "b{port}.sav",
+                [](ConsoleRequest& r) {
+                    r.port = "COM3";
+                    r.ports = {"COM3", "COM4"};
+                    r.instrument = "KL-2291";
+                    r.instruments = {"KL-2291", "N° 2292"};
+                }},
+        RunCase{"JournalOfTheWorkingFolder", {"journal"}, ConsoleCommand::Journal, "", {}},
+        RunCase{
+            "JournalOfAFile", {"journal", "ancien.csv"}, ConsoleCommand::Journal, "ancien.csv", {}},
         // The list takes no default port: without --port it lists them all.
         RunCase{"PortsListsThemAll",
                 {"ports"},
@@ -347,6 +390,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PortWithAnEmptyValue",
                   {"flash", "--port=", "a.h86"},
                   "kl720 flash: --port: valeur manquante"},
+        UsageCase{"EmptyInstrument",
+                  {"flash", "--instrument", "", "a.h86"},
+                  "kl720 flash: --instrument: identité vide"},
+        UsageCase{"InstrumentNotUtf8",
+                  {"flash", "--instrument", "KL\xFF", "a.h86"},
+                  "kl720 flash: --instrument KL\xEF\xBF\xBD: n'est pas du texte UTF-8"},
+        UsageCase{"InstrumentWithAnEscapeSequence",
+                  {"flash", "--instrument", "KL\x1B[2J", "a.h86"},
+                  "kl720 flash: --instrument KL?[2J: contient un caractère de contrôle (fin de "
+                  "ligne, tabulation...)"},
+        UsageCase{"JournalWithTwoFiles",
+                  {"journal", "a.csv", "b.csv"},
+                  "kl720 journal: argument en trop: b.csv"},
         UsageCase{"SpeedWithAnEmptyValue",
                   {"restore", "--speed=", "r.sav"},
                   "kl720 restore: --speed: valeur manquante"},
@@ -377,10 +433,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "kl720 verify: option inconnue: --force"},
         UsageCase{"VerifyWithoutImage", {"verify"}, "kl720 verify: fichier IMAGE.sav manquant"},
         // The command.
-        UsageCase{"CommandInCapitals",
-                  {"FLASH", "a.h86"},
-                  "kl720: commande inconnue: FLASH (flash, backup, restore, verify, check, compare "
-                  "ou ports)"},
+        UsageCase{
+            "CommandInCapitals",
+            {"FLASH", "a.h86"},
+            "kl720: commande inconnue: FLASH (flash, backup, restore, verify, check, compare, "
+            "ports ou journal)"},
         UsageCase{"UnknownOptionBeforeTheCommand",
                   {"--verbose", "flash", "a.h86"},
                   "kl720: option inconnue: --verbose (les options suivent la commande)"},

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <csignal>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -49,14 +50,38 @@ TEST_F(ConsoleBatch, BacksUpEachInstrumentToTheImageNamedAfterItsPort) {
     }
 }
 
+// Each instrument named beside its port; the one silent at sector 11's erase fails alone, its
+// line in the journal and on standard error saying that it has no whole program.
 TEST_F(ConsoleBatch, AnInstrumentSilentAtAnEraseFailsAloneWithItsOwnText) {
     configs[3].faults = {{sim::Step::EraseAnswer, 11, sim::FaultKind::Silent}};
-    const ConsoleResult result = flashEveryInstrument();
+    sim::writeHexFile(folder.file("short.h86"), benchApplication());
+    startBench();
+    const ConsoleResult result =
+        run({"flash",        "--type",  "fabrication",  "--port",       "COM1",
+             "--instrument", "KL-2291", "--port",       "COM2",         "--instrument",
+             "KL-2292",      "--port",  "COM3",         "--instrument", "KL-2293",
+             "--port",       "COM4",    "--instrument", "KL-2294",      "short.h86"});
+    stopBench();
 
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     const std::string failure =
         "Défaut de communication: Fin d\"effacement bloc 11: Réponse non recue ou incorrecte";
-    EXPECT_EQ(result.err, "COM3: " + failure + "\n");
+    const std::string state =
+        "programme incomplet: secteurs effacés 0-10, effacement du secteur 11 sans réponse "
+        "valable, rien écrit";
+    EXPECT_EQ(result.err, "COM3: " + failure +
+                              "\nCOM3: kl720: le KL720 KL-2293 n'a plus de programme entier "
+                              "(secteurs effacés 0-10, effacement du secteur 11 sans réponse "
+                              "valable, rien écrit): refaire la flash jusqu'à sa réussite avant "
+                              "qu'il quitte le banc\n");
+    std::map<std::string, std::string> states;
+    for (const auto& row : journalRows(folder.file("Journal_KL720.csv"))) {
+        EXPECT_EQ(row.at(kJournalInstrument), "KL-229" + row.at(kJournalPort).substr(3));
+        states[row.at(kJournalPort)] = row.at(kJournalState);
+    }
+    EXPECT_EQ(states,
+              (std::map<std::string, std::string>{
+                  {"COM1", "à jour"}, {"COM2", "à jour"}, {"COM3", state}, {"COM4", "à jour"}}));
     EXPECT_TRUE(tableRow(result.out, 3).ends_with(" s  " + failure)) << result.out;
     EXPECT_EQ(lastLine(result.out).rfind("kl720 flash: 3 instruments sur 4 réussis en ", 0), 0u);
     expectUnmixedLines(result.out, "flash");

@@ -32,7 +32,7 @@ TEST_F(ConsoleJournal, EachRunLeavesItsLineWhateverItsEnd) {
     const auto rows = journalRows(journal);
     ASSERT_EQ(rows.size(), 4u);
     for (const auto& row : rows) {
-        ASSERT_EQ(row.size(), 10u);
+        ASSERT_EQ(row.size(), 15u);
         EXPECT_EQ(row[kJournalProgram], "kl720");
         EXPECT_EQ(row[kJournalPort], "COM1");
     }

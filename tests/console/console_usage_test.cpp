@@ -56,14 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {},
             2,
-            "kl720: commande manquante: flash, backup, restore, verify, check, compare ou ports "
-            "(kl720 --help)\n"},
-        UsageCase{"UnknownCommand",
-                  {},
-                  {"erase", "a.h86"},
-                  2,
-                  "kl720: commande inconnue: erase (flash, backup, restore, verify, check, compare "
-                  "ou ports)\n"},
+            "kl720: commande manquante: flash, backup, restore, verify, check, compare, ports ou "
+            "journal (kl720 --help)\n"},
+        UsageCase{
+            "UnknownCommand",
+            {},
+            {"erase", "a.h86"},
+            2,
+            "kl720: commande inconnue: erase (flash, backup, restore, verify, check, compare, "
+            "ports ou journal)\n"},
         UsageCase{"OptionBeforeTheCommand",
                   {},
                   {"--speed", "9600", "backup", "a.sav"},
@@ -207,7 +208,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"flash", "--monitor", "m.h86", "--journal", "m.h86", "a.h86"},
                   2,
-                  "kl720 flash: --journal m.h86: c'est aussi le moniteur\n"}),
+                  "kl720 flash: --journal m.h86: c'est aussi le moniteur\n"},
+        // One identity beside each port, each a name the journal can keep, none twice.
+        UsageCase{"InstrumentGivenTwiceInABench",
+                  {},
+                  {"backup", "--port", "COM1", "--instrument", "KL-2291", "--port", "COM2",
+                   "--instrument", "KL-2291", "a{port}.sav"},
+                  2,
+                  "kl720 backup: --instrument KL-2291 donnée deux fois (--port COM1 et --port "
+                  "COM2)\n"},
+        UsageCase{"FewerInstrumentsThanPorts",
+                  {},
+                  {"flash", "--port", "COM1", "--port", "COM2", "--instrument", "KL-2291", "a.h86"},
+                  2,
+                  "kl720 flash: --instrument: 1 identité pour 2 ports, une par --port\n"},
+        UsageCase{"TwoInstrumentsOnTheRememberedPort",
+                  {{"Port_com.txt", "3"}},
+                  {"restore", "--instrument", "KL-1", "--instrument", "KL-2", "a.sav"},
+                  2,
+                  "kl720 restore: --instrument: 2 identités pour 1 port (le port par défaut), une "
+                  "par --port\n"},
+        UsageCase{"InstrumentOnTwoLines",
+                  {},
+                  {"backup", "--instrument", "KL-2291\nKL-2292", "a.sav"},
+                  2,
+                  "kl720 backup: --instrument KL-2291?KL-2292: contient un caractère de contrôle "
+                  "(fin de ligne, tabulation...)\n"},
+        UsageCase{
+            "InstrumentTooLong",
+            {},
+            {"backup", "--instrument", std::string(70, 'K'), "a.sav"},
+            2,
+            "kl720 backup: --instrument " + std::string(64, 'K') + "...: plus de 64 caractères\n"},
+        UsageCase{"EmptyInstrument",
+                  {},
+                  {"verify", "--instrument=", "a.sav"},
+                  2,
+                  "kl720 verify: --instrument: valeur manquante\n"},
+        UsageCase{"InstrumentIsNoOptionOfTheJournal",
+                  {},
+                  {"journal", "--instrument", "KL-1"},
+                  2,
+                  "kl720 journal: option inconnue: --instrument\n"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 TEST(ConsoleHelp, ListsEveryOptionWithItsDefaultFromTheSettings) {
@@ -219,7 +261,8 @@ TEST(ConsoleHelp, ListsEveryOptionWithItsDefaultFromTheSettings) {
          {"--port PORT=COM1", "--speed N=38400", "--monitor FICHIER=bootstra.h86",
           "--monitor FICHIER=Sauv_720.h86", "--type TYPE=client-sav", "--trace", "--quiet",
           "--erase-descriptors", "--erase-application", "--sector N", "--yes", "--force",
-          "--journal FICHIER", "--version", "APPLICATION.h86", "IMAGE.sav"}) {
+          "--journal FICHIER", "--instrument ID", "--version", "APPLICATION.h86", "IMAGE.sav",
+          "JOURNAL.csv"}) {
         EXPECT_NE(plain.out.find(option), std::string::npos) << option << "\n" << plain.out;
     }
 

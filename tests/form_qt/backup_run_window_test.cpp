@@ -90,7 +90,7 @@ TEST_F(BackupRunWindowTest, BackupThenRestoreThroughTheWindow) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
         {rows[0], "backup"}, {rows[1], "restore"}};
     for (const auto& [row, operation] : runs) {
-        ASSERT_EQ(row.size(), 10u) << operation;
+        ASSERT_EQ(row.size(), 15u) << operation;
         EXPECT_EQ(row[kJournalProgram], "backuptool");
         EXPECT_EQ(row[kJournalOperation], operation);
         EXPECT_EQ(row[kJournalPort], "COM1");
@@ -99,6 +99,7 @@ TEST_F(BackupRunWindowTest, BackupThenRestoreThroughTheWindow) {
         EXPECT_EQ(row[kJournalSha], digest) << operation;
         EXPECT_EQ(row[kJournalSectors], "");
         EXPECT_EQ(row[kJournalResult], "ok") << operation;
+        EXPECT_EQ(row[kJournalState], operation == "backup" ? "inchangé" : "à jour");
     }
 }
 
@@ -123,6 +124,25 @@ TEST_F(BackupRunWindowTest, ARestoreAfterTheLineWasMadeAnewOpensThePortAgain) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].at(kJournalOperation), "restore");
     EXPECT_EQ(rows[1].at(kJournalResult), "ok");
+}
+
+// A restore whose group 40 gets no answer: the window shows its box and its yellow status as it
+// always did; the journal says how much of the image the instrument holds.
+TEST_F(BackupRunWindowTest, AFailedRestoreLeavesTheWindowAsItWasAndTheJournalSaysTheDataAreMixed) {
+    const BackupForm& form = window->form();
+    runToTheEnd([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    ASSERT_TRUE(bench.boxes.shown.empty()) << bench.boxes.shown.front().text;
+    instrument->setFaults({{sim::Step::RestoreGroupReply, 40, sim::FaultKind::Silent}});
+    runToTheEnd([&] { QTest::mouseClick(form.Button2, Qt::LeftButton); });
+
+    ASSERT_EQ(bench.boxes.shown.size(), 1u);
+    EXPECT_EQ(bench.boxes.shown[0].text, "Checksum incorrecte");
+    EXPECT_EQ(textOf(form.Lb_etat_flash->text()), " Restitution en cours ");
+    const auto rows = journalRows(bench.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].at(kJournalResult), "Checksum incorrecte");
+    EXPECT_EQ(rows[1].at(kJournalState),
+              "données mêlées: 40 groupes sur 512 écrits, le groupe 40 peut-être en partie");
 }
 
 TEST_F(BackupRunWindowTest, TheMenuBackupAsksBeforeReplacingAndCancelLeavesTheFile) {

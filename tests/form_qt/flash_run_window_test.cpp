@@ -4,9 +4,11 @@
 #include <QTest>
 
 #include "form_qt/colours.h"
+#include "journal/journal_name.h"
 #include "simulator/instrument/instrument.h"
 #include "simulator/memory/sample_files.h"
 #include "system/sha256.h"
+#include "system/station_names.h"
 #include "tests/form_qt/painted_texts.h"
 #include "tests/form_qt/program_windows.h"
 #include "tests/form_qt/window_bench.h"
@@ -115,7 +117,7 @@ TEST_F(FlashRunWindowTest, ACompleteRunFromTheButtonEndsOnItsOutcomeTable) {
 
     const auto rows = journalRows(bench.file("Journal_KL720.csv"));
     ASSERT_EQ(rows.size(), 1u);
-    ASSERT_EQ(rows[0].size(), 10u);
+    ASSERT_EQ(rows[0].size(), 15u);
     EXPECT_EQ(rows[0][kJournalProgram], "flashloader");
     EXPECT_EQ(rows[0][kJournalOperation], "flash");
     EXPECT_EQ(rows[0][kJournalPort], "COM1");
@@ -124,6 +126,29 @@ TEST_F(FlashRunWindowTest, ACompleteRunFromTheButtonEndsOnItsOutcomeTable) {
     EXPECT_EQ(rows[0][kJournalSha], *fileSha256(bench.file("KL760.h86")));
     EXPECT_EQ(rows[0][kJournalSectors], "0 3-8");
     EXPECT_EQ(rows[0][kJournalResult], "ok");
+    EXPECT_EQ(rows[0][kJournalStation], journalNameOrEmpty(platform::stationName()));
+    EXPECT_EQ(rows[0][kJournalAccount], journalNameOrEmpty(platform::accountName()));
+    EXPECT_EQ(rows[0][kJournalInstrument], "") << "the window has no field for it";
+    EXPECT_EQ(rows[0][kJournalState], "à jour");
+}
+
+// A flash that fails in the write: the window shows what it always showed, a box and no more;
+// its journal line says which sectors the instrument erased and up to where it was written.
+TEST_F(FlashRunWindowTest, AFailedWriteLeavesTheWindowAsItWasAndTheJournalSaysWhatTheKl720Holds) {
+    config.faults = {{sim::Step::FlashFrameReply, 3, sim::FaultKind::WrongByte, 0x00}};
+    startInstrument();
+    runToTheEnd();
+
+    ASSERT_EQ(bench.boxes.shown.size(), 1u);
+    EXPECT_EQ(bench.boxes.shown[0].text, "Checksum non reçue ou incorrecte");
+    EXPECT_EQ(textOf(window->form().Lb_etat_flash->text()), " Ecriture en cours ");
+    const auto rows = journalRows(bench.file("Journal_KL720.csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][kJournalResult], "Checksum non reçue ou incorrecte");
+    // The fourth frame is refused: the three before it are the file's first records, 16 bytes
+    // each from address 0.
+    EXPECT_EQ(rows[0][kJournalState],
+              "programme incomplet: secteurs effacés 0 3-8, écrit jusqu'à 2Fh");
 }
 
 TEST_F(FlashRunWindowTest, CancelAtTheProtectionQuestionEndsTheRunOnTheProtectionStates) {

@@ -406,7 +406,7 @@ TEST_F(Win32FlashWindow, AFabricationFlashStartedWithEnterWritesTheWholeFlash) {
     EXPECT_TRUE(programRunsWithItsWindow());
     const auto rows = journal();
     ASSERT_EQ(rows.size(), 1u);
-    ASSERT_EQ(rows[0].size(), 10u);
+    ASSERT_EQ(rows[0].size(), 15u);
     EXPECT_EQ(rows[0][kJournalProgram], "flashloader");
     EXPECT_EQ(rows[0][kJournalOperation], "flash");
     EXPECT_EQ(rows[0][kJournalPort], "COM1");
@@ -414,6 +414,11 @@ TEST_F(Win32FlashWindow, AFabricationFlashStartedWithEnterWritesTheWholeFlash) {
     EXPECT_EQ(rows[0][kJournalFile], wine::windowsPath(folder.file("KL760.h86")));
     EXPECT_EQ(rows[0][kJournalSectors], "0-18");
     EXPECT_EQ(rows[0][kJournalResult], "ok");
+    // Windows names the computer and the account as Wine gives them.
+    EXPECT_FALSE(rows[0][kJournalStation].empty());
+    EXPECT_FALSE(rows[0][kJournalAccount].empty());
+    EXPECT_EQ(rows[0][kJournalInstrument], "");
+    EXPECT_EQ(rows[0][kJournalState], "à jour");
 
     instrument->stop();
     EXPECT_TRUE(readBytes(flashImage) ==

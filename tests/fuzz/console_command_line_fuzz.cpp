@@ -1,6 +1,6 @@
 // The console program's command line. Input: the arguments after the program's name, separated
 // by zero bytes (at most 64). Whatever comes, the outcome is a run, a text to print, or one line
-// naming what is wrong; a run holds only what the runs accept.
+// naming what is wrong; a run holds only what the runs accept, identities included.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "console/command_line.h"
 #include "flashloader/sector_map.h"
+#include "journal/journal_name.h"
 #include "line_setup/line_settings.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
@@ -35,7 +36,32 @@ std::vector<std::string> argumentsIn(const std::uint8_t* data, std::size_t size)
     return arguments;
 }
 
+bool goesOnTheLine(kl720::ConsoleCommand command) {
+    return command == kl720::ConsoleCommand::Flash || command == kl720::ConsoleCommand::Backup ||
+           command == kl720::ConsoleCommand::Restore || command == kl720::ConsoleCommand::Verify;
+}
+
+// One identity for each port, or none; each one the journal keeps, none twice.
+void checkIdentities(const kl720::ConsoleRequest& request) {
+    const auto& identities = request.instruments;
+    require(identities.empty() || identities.size() == request.ports.size(),
+            "one identity for each port, or none");
+    require(request.instrument == (identities.empty() ? std::string() : identities.front()),
+            "the run's identity is its first port's");
+    for (std::size_t n = 0; n < identities.size(); ++n) {
+        require(!kl720::journalNameProblem(identities[n]), "an identity the journal keeps");
+        require(std::count(identities.begin(), identities.end(), identities[n]) == 1,
+                "no identity twice");
+    }
+}
+
+// Check, compare, ports and journal open no line; check and journal may go without a file.
 void checkRun(const kl720::ConsoleRequest& request) {
+    if (!goesOnTheLine(request.command)) {
+        require(request.instruments.empty(), "no identity without a line");
+        return;
+    }
+    checkIdentities(request);
     require(!request.file.empty(), "a run has a file");
     require(!request.port.empty(), "a run has a port");
     require(!request.monitor.empty(), "a run has a monitor file");

@@ -8,8 +8,10 @@
 
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
+#include "journal/journal_name.h"
 #include "system/sha256.h"
 #include "system/standard_error.h"
+#include "system/station_names.h"
 #include "tests/support/journal_lines.h"
 
 namespace kl720::test {
@@ -80,7 +82,7 @@ TEST_F(JournalledRunTest, EachKindOfEndGivesItsResult) {
                                            [&](JournalledRun& run) { c.run(run.boxes()); });
         ASSERT_EQ(problem, std::nullopt) << c.name;
         const auto fields = lastLineFields(journal);
-        ASSERT_EQ(fields.size(), 10u) << c.name;
+        ASSERT_EQ(fields.size(), 15u) << c.name;
         EXPECT_EQ(fields[kJournalResult], c.result) << c.name;
         EXPECT_EQ(fields[kJournalSha], abcDigest)
             << c.name << ": the image sent, read at the start";
@@ -93,13 +95,19 @@ TEST_F(JournalledRunTest, EachKindOfEndGivesItsResult) {
 }
 
 TEST_F(JournalledRunTest, WritesWhoWhatWhereAndHowLong) {
-    runJournalled(journal, {"flashloader", JournalledOperation::Flash, "COM1", "115200", file},
+    runJournalled(journal,
+                  {"flashloader", JournalledOperation::Flash, "COM1", "115200", file, "KL-2291"},
                   shown, [](JournalledRun& run) {
                       run.noteSectors("0 3-8");
                       run.boxes().beep();
                   });
     const auto fields = lastLineFields(journal);
-    ASSERT_EQ(fields.size(), 10u);
+    ASSERT_EQ(fields.size(), 15u);
+    EXPECT_EQ(fields[kJournalStation], journalNameOrEmpty(platform::stationName()));
+    EXPECT_EQ(fields[kJournalAccount], journalNameOrEmpty(platform::accountName()));
+    EXPECT_FALSE(fields[kJournalAccount].empty()) << "the test runs under an account";
+    EXPECT_EQ(fields[kJournalInstrument], "KL-2291");
+    EXPECT_EQ(fields[kJournalState], "à jour");
     EXPECT_EQ(fields[kJournalProgram], "flashloader");
     EXPECT_EQ(fields[kJournalOperation], "flash");
     EXPECT_EQ(fields[kJournalPort], "COM1");
@@ -156,6 +164,54 @@ TEST_F(JournalledRunTest, ABackupDigestsItsNewImageOnlyWhenItEndedWell) {
         {"flashloader", JournalledOperation::Flash, "COM1", "115200", folder.file("absent.h86")},
         shown, [](JournalledRun& run) { run.boxes().standardError("Fichier introuvable."); });
     EXPECT_EQ(lastLineFields(journal)[kJournalSha], "");
+}
+
+// The `etat` of each operation's line, from what the run told of the instrument's answers and how
+// it ended; the warning that goes with one that needs another run.
+TEST_F(JournalledRunTest, EachOperationsLineSaysWhatTheInstrumentHolds) {
+    const auto silentAtSector11 = [](JournalledRun& run) {
+        for (int n = 0; n < 11; ++n) {
+            run.instrumentState().eraseAsked(n);
+            run.instrumentState().eraseAnswered(n, true);
+        }
+        run.instrumentState().eraseAsked(11);
+        run.boxes().failure("Fin d\"effacement bloc 11: Réponse non recue ou incorrecte", "E");
+    };
+    const auto silentAtGroup40 = [](JournalledRun& run) {
+        for (unsigned group = 0; group < 40; ++group) {
+            run.instrumentState().groupStarted(group);
+            run.instrumentState().groupConfirmed(group);
+        }
+        run.instrumentState().groupStarted(40);
+        run.boxes().failure("Checksum incorrecte", "Défaut de communication");
+    };
+    const auto completed = [](JournalledRun& run) { run.boxes().beep(); };
+    const struct {
+        JournalledOperation operation;
+        std::function<void(JournalledRun&)> run;
+        const char* state;
+        bool warned;
+    } cases[] = {
+        {JournalledOperation::Flash, silentAtSector11,
+         "programme incomplet: secteurs effacés 0-10, effacement du secteur 11 sans réponse "
+         "valable, rien écrit",
+         true},
+        {JournalledOperation::Flash, completed, "à jour", false},
+        {JournalledOperation::Restore, silentAtGroup40,
+         "données mêlées: 40 groupes sur 512 écrits, le groupe 40 peut-être en partie", true},
+        {JournalledOperation::Restore, completed, "à jour", false},
+        {JournalledOperation::Backup, completed, "inchangé", false},
+        {JournalledOperation::Verify, completed, "inchangé", false},
+        {JournalledOperation::Flash, [](JournalledRun& run) { run.boxes().failure("x", "y"); },
+         "inchangé", false},
+    };
+    for (const auto& c : cases) {
+        JournalledRun run(journal, identity(c.operation), shown);
+        c.run(run);
+        ASSERT_EQ(run.finish(), std::nullopt);
+        EXPECT_EQ(lastLineFields(journal)[kJournalState], c.state);
+        EXPECT_EQ(run.warning().has_value(), c.warned) << c.state;
+    }
 }
 
 // A journal that cannot be written changes nothing of the run: one line names it and the cause.

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "doubles/temp_folder.h"
+#include "journal/journal_chain.h"
+#include "journal/journal_check.h"
 #include "system/file_platform.h"
 
 #ifndef _WIN32
@@ -50,7 +52,23 @@ JournalEntry flashEntry() {
     entry.sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     entry.sectors = "0 3-8";
     entry.result = "ok";
+    entry.station = "ATELIER-3";
+    entry.account = "technicien";
+    entry.instrument = "KL-2291";
+    entry.state = "à jour";
     return entry;
+}
+
+// The journal's text after `entries` were appended one after the other to an empty journal.
+std::string chainedJournal(const std::vector<JournalEntry>& entries) {
+    std::string text = kNewJournal;
+    std::string previous(kChainStart);
+    for (const JournalEntry& entry : entries) {
+        const std::string line = journalLine(entry, previous);
+        previous = line.substr(line.size() - 65, 64);
+        text += line;
+    }
+    return text;
 }
 
 TEST(CsvField, QuotesOnlyWhatASpreadsheetWouldSplitAndDoublesQuotes) {
@@ -118,17 +136,30 @@ TEST(CsvField, WritesBytesThatAreNoUtf8AsReplacementCharacters) {
     }
 }
 
-TEST(JournalLine, HoldsTheTenFieldsInTheHeadersOrder) {
-    EXPECT_EQ(journalLine(flashEntry()),
-              "2026-12-16T14:03:07+01:00;5321;flashloader;flash;COM1;115200;"
-              "/home/technicien/KL720/KL760.h86;"
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad;0 3-8;ok\n");
+// The digests below were made apart from this code, by another SHA-256 over the same bytes: the
+// previous chaine, a semicolon, the line's other fields as written.
+TEST(JournalLine, HoldsTheFifteenFieldsInTheHeadersOrderTheChainLast) {
+    const std::string fields =
+        "2026-12-16T14:03:07+01:00;5321;flashloader;flash;COM1;115200;"
+        "/home/technicien/KL720/KL760.h86;"
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad;0 3-8;ok;ATELIER-3;"
+        "technicien;KL-2291;à jour";
+    EXPECT_EQ(journalFields(flashEntry()), fields);
+    const std::string first = "365b42ada27000b8d1c06babde1e9976816acc8b2f3105e6a4b35cf5f989603d";
+    EXPECT_EQ(journalLine(flashEntry(), kChainStart), fields + ";" + first + "\n");
+    EXPECT_EQ(journalLine(flashEntry(), first),
+              fields + ";648432b6abc628e4fda5271cf9bfe105d19702f879dc49e5f78d9af09883cc2e\n")
+        << "the same fields after another line chain otherwise";
+
     JournalEntry failed = flashEntry();
     failed.sha256.clear();
     failed.result = "Fichier \"KL760.h86\" introuvable; vérifier";
-    const std::string line = journalLine(failed);
-    EXPECT_TRUE(
-        line.ends_with("KL760.h86;;0 3-8;\"Fichier \"\"KL760.h86\"\" introuvable; vérifier\"\n"))
+    failed.station.clear();
+    failed.state = "programme incomplet: aucun secteur effacé, rien écrit";
+    const std::string line = journalLine(failed, kChainStart);
+    EXPECT_TRUE(line.find("KL760.h86;;0 3-8;\"Fichier \"\"KL760.h86\"\" introuvable; vérifier\";;"
+                          "technicien;KL-2291;programme incomplet: aucun secteur effacé, rien "
+                          "écrit;") != std::string::npos)
         << line;
 }
 
@@ -144,10 +175,11 @@ TEST(AppendToJournal, MakesTheJournalWithItsHeaderThenAddsOneLinePerRun) {
     ASSERT_EQ(appendToJournal(path, backup), std::nullopt);
 
     const std::string text = readText(path);
-    EXPECT_EQ(text, kNewJournal + journalLine(flashEntry()) + journalLine(backup));
+    EXPECT_EQ(text, chainedJournal({flashEntry(), backup}));
     EXPECT_EQ(linesOf(text).at(0),
               "\xEF\xBB\xBF"
-              "debut;duree_ms;programme;operation;port;vitesse;fichier;sha256;secteurs;resultat")
+              "debut;duree_ms;programme;operation;port;vitesse;fichier;sha256;secteurs;resultat;"
+              "poste;utilisateur;instrument;etat;chaine")
         << "a byte-order mark, for a spreadsheet on Windows to read the accents as UTF-8";
 }
 
@@ -156,7 +188,7 @@ TEST(AppendToJournal, GivesAnEmptyJournalItsHeaderFirst) {
     const std::string path = folder.file("Journal_KL720.csv");
     writeText(path, "");
     ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
-    EXPECT_EQ(readText(path), kNewJournal + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), chainedJournal({flashEntry()}));
 }
 
 TEST(AppendToJournal, StartsItsLineOnALineOfItsOwnAfterAJournalWithoutItsLastLineEnd) {
@@ -165,16 +197,42 @@ TEST(AppendToJournal, StartsItsLineOnALineOfItsOwnAfterAJournalWithoutItsLastLin
     const std::string earlier = std::string(kJournalHeader) + "\nearlier;line";
     writeText(path, earlier);
     ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
-    EXPECT_EQ(readText(path), earlier + "\n" + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), earlier + "\n" + journalLine(flashEntry(), kChainStart))
+        << "a last line without a chaine of its own: the chain starts again, and kl720 journal "
+           "names that line";
 }
 
-TEST(AppendToJournal, KeepsWhatAnEarlierJournalHolds) {
+TEST(AppendToJournal, ChainsFromTheLastLineOfAJournalItFindsThere) {
     TempFolder folder;
     const std::string path = folder.file("Journal_KL720.csv");
-    const std::string earlier = std::string(kJournalHeader) + "\nearlier;line\n";
-    writeBytes(path, std::vector<std::uint8_t>(earlier.begin(), earlier.end()));
+    JournalEntry first = flashEntry();
+    first.instrument = "KL-1";
+    const std::string earlier = chainedJournal({first});
+    writeText(path, earlier);
     ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
-    EXPECT_EQ(readText(path), earlier + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), chainedJournal({first, flashEntry()}));
+}
+
+// A journal that another program wrote again with CR LF line ends, or without the byte-order
+// mark, keeps its place: the chain goes on from its last line, and kl720 journal names the
+// rewriting.
+TEST(AppendToJournal, GoesOnWithAJournalWrittenAgainByAnotherProgram) {
+    TempFolder folder;
+    const std::string path = folder.file("Journal_KL720.csv");
+    std::string rewritten = chainedJournal({flashEntry()});
+    rewritten = rewritten.substr(3);  // no byte-order mark
+    for (std::size_t at = rewritten.find('\n'); at != std::string::npos;
+         at = rewritten.find('\n', at + 2)) {
+        rewritten.insert(at, "\r");
+    }
+    writeText(path, rewritten);
+    ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
+    const std::string second = chainedJournal({flashEntry(), flashEntry()});
+    EXPECT_EQ(readText(path), rewritten + second.substr(second.rfind('\n', second.size() - 2) + 1));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing renamed aside";
 }
 
 // `writers` threads, each with its own open of the journal as two programs or the instruments of a
@@ -215,10 +273,11 @@ void expectOneHeaderAndWholeLines(int writers, int linesEach) {
     EXPECT_EQ(lines[0] + "\n", kNewJournal);
     std::map<std::string, int> counts;
     for (const JournalEntry& entry : entries) {
-        counts[journalLine(entry)] = 0;
+        counts[journalFields(entry)] = 0;
     }
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto found = counts.find(lines[i] + "\n");
+        const std::size_t chain = lines[i].rfind(';');
+        const auto found = counts.find(lines[i].substr(0, chain));
         if (found == counts.end()) {
             ADD_FAILURE() << "line " << i << " is mixed: " << lines[i].substr(0, 120);
         } else {
@@ -228,6 +287,14 @@ void expectOneHeaderAndWholeLines(int writers, int linesEach) {
     for (const auto& [line, count] : counts) {
         EXPECT_EQ(count, linesEach) << line.substr(0, 120);
     }
+    // One chain through every writer's lines, each taken under the lock from the line before it.
+    std::FILE* file = platform::openStreamForReading(path);
+    ASSERT_NE(file, nullptr);
+    JournalReader reader(file);
+    const ChainCheck check = checkJournalChain(reader, [](const std::vector<std::string>&) {});
+    std::fclose(file);
+    EXPECT_EQ(check.verdict, ChainVerdict::Holds) << check.brokenLine << ": " << check.why;
+    EXPECT_EQ(check.runs, static_cast<std::size_t>(writers * linesEach));
 }
 
 // Two programs sharing the working folder.
@@ -327,7 +394,7 @@ TEST(AppendToJournal, ASpotWhereNoJournalCanBeWrittenGivesTheCauseAndLeavesNothi
 TEST(AppendToJournal, AWriteCutShortLeavesTheJournalAsItWas) {
     TempFolder folder;
     const std::string path = folder.file("Journal_KL720.csv");
-    const std::string earlier = kNewJournal + journalLine(flashEntry());
+    const std::string earlier = chainedJournal({flashEntry()});
     writeText(path, earlier);
 
     rlimit before{};
@@ -343,7 +410,7 @@ TEST(AppendToJournal, AWriteCutShortLeavesTheJournalAsItWas) {
     EXPECT_TRUE(problem.has_value());
     EXPECT_EQ(readText(path), earlier) << "no half line left";
     ASSERT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
-    EXPECT_EQ(readText(path), earlier + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), chainedJournal({flashEntry(), flashEntry()}));
 }
 
 // A FIFO named as the journal: the run ends at once, with the cause.

@@ -20,11 +20,16 @@ enum JournalField {
     kJournalSha,
     kJournalSectors,
     kJournalResult,
+    kJournalStation,
+    kJournalAccount,
+    kJournalInstrument,
+    kJournalState,
+    kJournalChain,
 };
 }  // namespace journal_columns
 
 // The lines of the run journal at `path` after its header, each split at its semicolons (the
-// tests' lines hold no quoted field).
+// tests' lines hold no quoted field, and no `etat` holds a semicolon).
 inline std::vector<std::vector<std::string>> journalRows(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::vector<std::string>> rows;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "doubles/temp_folder.h"
 #include "system/paths.h"
@@ -97,6 +99,41 @@ TEST(FilePlatform, AppendsReadsBackCutsBackAndLocksAFileOpenedForAppending) {
     EXPECT_EQ(std::fread(text, 1, sizeof text, stream), 6u);
     std::fclose(stream);
     EXPECT_EQ(std::string(text, 6), "abc\nfg");
+}
+
+// What the journal's writer does when it renames an older journal aside: the new name is taken
+// only when free, and a descriptor still open on the renamed file no longer counts as the name's.
+TEST(FilePlatform, RenamesOnlyToAFreeNameAndTellsWhetherANameStillLeadsToAnOpenFile) {
+    TempFolder folder;
+    const std::string journal = joinPath(folder.path(), "Journal été.csv");
+    const std::string aside = joinPath(folder.path(), "Journal été-20261216-140307.csv");
+    const std::string taken = joinPath(folder.path(), "pris.csv");
+    for (const auto& [path, text] : {std::pair{journal, "ancien"}, std::pair{taken, "autre"}}) {
+        const int made = platform::openForWriting(path, 0644);
+        ASSERT_GE(made, 0);
+        const std::string bytes = text;
+        ASSERT_EQ(platform::writeSome(made, bytes.data(), bytes.size()),
+                  static_cast<std::ptrdiff_t>(bytes.size()));
+        platform::closeFile(made);
+    }
+    const int fd = platform::openForAppending(journal);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(platform::leadsToOpenFile(journal, fd));
+    EXPECT_FALSE(platform::leadsToOpenFile(taken, fd));
+
+    EXPECT_FALSE(platform::renameWithoutReplacing(journal, taken));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(fs::file_size(asSystemNames(taken)), 5u) << "the other file is left as it was";
+    ASSERT_TRUE(platform::renameWithoutReplacing(journal, aside)) << "while the file is open";
+    EXPECT_FALSE(platform::leadsToOpenFile(journal, fd)) << "no file has the name any more";
+    EXPECT_TRUE(platform::leadsToOpenFile(aside, fd));
+    const int fresh = platform::openForAppending(journal);
+    ASSERT_GE(fresh, 0);
+    EXPECT_FALSE(platform::leadsToOpenFile(journal, fd)) << "another file has the name";
+    EXPECT_TRUE(platform::leadsToOpenFile(journal, fresh));
+    platform::closeFile(fresh);
+    platform::closeFile(fd);
+    EXPECT_EQ(fs::file_size(asSystemNames(aside)), 6u);
 }
 
 TEST(FilePlatform, TellsADeviceOpenedForAppendingFromAnOrdinaryFile) {

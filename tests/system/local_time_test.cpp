@@ -65,6 +65,15 @@ TEST_F(LocalTimeInZone, ShowsTheLocalReadingAndItsOffset) {
         EXPECT_EQ(localTimeWithOffset(c.moment), c.expected) << c.rule;
     }
 }
+
+// The same local reading as a file name holds it.
+TEST_F(LocalTimeInZone, GivesTheCompactReadingOfTheSameLocalTime) {
+    zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(compactLocalTime(kWinter), "20261216-140307");
+    EXPECT_EQ(compactLocalTime(kSummer), "20260701-140000");
+    zone("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(compactLocalTime(kWinter), "20261216-080307");
+}
 #endif
 
 }  // namespace
