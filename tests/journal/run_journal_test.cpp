@@ -345,7 +345,7 @@ TEST_F(JournalLockedByAnother, TakesTheLineOnceTheOtherLetsGoWithinTheBound) {
     });
     EXPECT_EQ(appendToJournal(path, flashEntry()), std::nullopt);
     release.join();
-    EXPECT_EQ(readText(path), kNewJournal + journalLine(flashEntry()));
+    EXPECT_EQ(readText(path), kNewJournal + journalLine(flashEntry(), kChainStart));
 }
 
 // A bench's instruments all write their line at the one Ctrl-C that stopped them: each holds the
