@@ -96,8 +96,10 @@ TEST_F(ConsoleLogbook, JournalChecksTheChainAndListsTheInstrumentsToTakeUpAgain)
     instrument->stop();
     config.faults.clear();
     startInstrument();
-    ASSERT_EQ(run({"flash", "--instrument", "KL-2291", "KL760.h86"}).status, 0);
-    ASSERT_EQ(run({"backup", "--force", "--instrument", "KL-2295", "KL720.sav"}).status, 0);
+    const ConsoleResult flash = run({"flash", "--instrument", "KL-2291", "KL760.h86"});
+    ASSERT_EQ(flash.status, 0) << flash.out << flash.err;
+    const ConsoleResult backup = run({"backup", "--force", "--instrument", "KL-2295", "KL720.sav"});
+    ASSERT_EQ(backup.status, 0) << backup.out << backup.err;
 
     const ConsoleResult holds = run({"journal"});
     EXPECT_EQ(holds.status, 0) << holds.err;
