@@ -21,8 +21,6 @@ namespace {
 
 // What the high-resolution timer's wake-up may be late by: the pause spins that much at its end.
 constexpr std::int64_t kHighResolutionSpinMicroseconds = 500;
-// Beyond the system period: the time the system may take to run the thread once its timer is due.
-constexpr std::int64_t kWakeUpMarginMicroseconds = 500;
 // The system's period when it keeps its own (15.625 ms), rounded up.
 constexpr UINT kDefaultPeriodMs = 16;
 
@@ -99,7 +97,11 @@ class ThreadTimer {
         kind_ = PauseTimer::SystemPeriod;
         period_.emplace();
         handle_ = ::CreateWaitableTimerW(nullptr, FALSE, nullptr);
-        spinCounts_ = countsOfMicroseconds(period_->periodMs() * 1000 + kWakeUpMarginMicroseconds);
+        // The plain timer wakes the thread within one period after its due time: due one period
+        // before the end, it wakes the thread before the end, which the spin then waits for. A
+        // thread that the system runs late still ends within the tick the pause promised, which
+        // lasts a millisecond from the end.
+        spinCounts_ = countsOfMicroseconds(period_->periodMs() * 1000);
     }
     ~ThreadTimer() {
         if (handle_ != nullptr) {

@@ -17,7 +17,7 @@ enum class PauseTimer {
     // Where that timer is refused (Windows 7 to 10 1709) or its function is missing (XP): a plain
     // waitable timer with the system's timer period at 1 ms, taken at the thread's first pause and
     // given back when the thread ends. The timer then wakes the thread at most one period after its
-    // due time, and the pause spins at most its last period and a half: 1.5 ms.
+    // due time, and the pause spins at most its last period: 1 ms.
     SystemPeriod,
 };
 

@@ -81,7 +81,7 @@ TEST_P(PauseTimerTest, NeverEndsBeforeItsTimeInRealTime) {
 TEST_P(PauseTimerTest, TheWaitForTheCounterNeverReturnsEarly) {
     onThreadWith(GetParam(), [] {
         for (const std::int64_t microseconds :
-             {-1000, 0, 200, 499, 501, 900, 1000, 1499, 1501, 2000, 2500, 15600, 40000}) {
+             {-1000, 0, 200, 499, 501, 900, 999, 1001, 1500, 2000, 2500, 15600, 40000}) {
             const std::int64_t end =
                 win32::counterNow() + win32::countsOfMicroseconds(microseconds);
             win32::waitForCounter(end);
