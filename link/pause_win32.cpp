@@ -38,14 +38,14 @@ CreateWaitableTimerExFunction createWaitableTimerEx() {
         reinterpret_cast<void (*)()>(::GetProcAddress(kernel, "CreateWaitableTimerExW")));
 }
 
-bool highResolutionRefusedHere() {
+bool environmentAsksForSystemPeriod() {
     const char* choice = std::getenv(kPauseTimerVariable);
     return choice != nullptr && std::strcmp(choice, kSystemPeriodChoice) == 0;
 }
 
 HANDLE highResolutionTimer() {
     const CreateWaitableTimerExFunction create = createWaitableTimerEx();
-    if (create == nullptr || highResolutionRefusedHere()) {
+    if (create == nullptr || environmentAsksForSystemPeriod()) {
         return nullptr;
     }
     return create(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
