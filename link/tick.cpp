@@ -1,15 +1,10 @@
 #include "link/tick.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include <cstdint>
 
-// Windows 10 (1803) and later; older headers lack the name. An older system refuses the flag,
-// and the pause then sleeps on the system's plain sleep.
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
+#include "link/pause_win32.h"
+#include "link/performance_counter_win32.h"
 #else
 #include <time.h>
 
@@ -21,23 +16,8 @@ namespace kl720 {
 namespace {
 
 #ifdef _WIN32
-// The performance counter: a count that moves on many times a millisecond, at a frequency fixed
-// at start-up. The system's own millisecond count (GetTickCount) moves in steps of about 16 ms,
-// which would let a pause end up to a step early or late in real time.
-std::int64_t counterFrequency() {
-    static const std::int64_t frequency = [] {
-        LARGE_INTEGER value{};
-        ::QueryPerformanceFrequency(&value);
-        return value.QuadPart;
-    }();
-    return frequency;
-}
-
-std::int64_t counterNow() {
-    LARGE_INTEGER value{};
-    ::QueryPerformanceCounter(&value);
-    return value.QuadPart;
-}
+using win32::counterFrequency;
+using win32::counterNow;
 
 // The counter in whole milliseconds since its origin, as a 64-bit count.
 std::uint64_t monotonicMs64() {
@@ -59,58 +39,9 @@ std::uint32_t monotonicMs() {
     return static_cast<std::uint32_t>(monotonicMs64());
 }
 
-// The thread's high-resolution waitable timer, where the system has them; none otherwise.
-class SleepTimer {
-  public:
-    SleepTimer()
-        : handle_(::CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                           TIMER_ALL_ACCESS)) {}
-    ~SleepTimer() {
-        if (handle_ != nullptr) {
-            ::CloseHandle(handle_);
-        }
-    }
-    SleepTimer(const SleepTimer&) = delete;
-    SleepTimer& operator=(const SleepTimer&) = delete;
-
-    // Sleeps about `counts` of the counter; false when the timer cannot.
-    bool sleepFor(std::int64_t counts) {
-        if (handle_ == nullptr) {
-            return false;
-        }
-        LARGE_INTEGER due{};
-        due.QuadPart = -(counts * 10'000'000 / counterFrequency());  // relative, in 100 ns
-        return ::SetWaitableTimer(handle_, &due, 0, nullptr, nullptr, FALSE) &&
-               ::WaitForSingleObject(handle_, INFINITE) == WAIT_OBJECT_0;
-    }
-
-  private:
-    HANDLE handle_;
-};
-
-// What is left to spin at the end of a pause: more than the timer's sleep overshoots, so that
-// the pause ends on its tick and not later. Without such a timer the system's sleep is only as
-// fine as its 15.6 ms period.
-constexpr std::int64_t kFineSpinMicroseconds = 500;
-constexpr std::uint32_t kCoarseSpinMs = 20;
-
-// Waits until the counter reaches the start of millisecond `ms64`: asleep for most of the time,
-// spinning the end.
+// Waits until the counter reaches the start of millisecond `ms64` (pause_win32.h says how).
 void sleepUntilMs(std::uint64_t ms64) {
-    static thread_local SleepTimer timer;
-    const std::int64_t end = counterAtMs(ms64);
-    const std::int64_t frequency = counterFrequency();
-    const std::int64_t fineSpin = kFineSpinMicroseconds * frequency / 1'000'000;
-    const std::int64_t left = end - counterNow();
-    if (left > fineSpin && !timer.sleepFor(left - fineSpin)) {
-        const std::int64_t leftMs = left * 1000 / frequency;
-        if (leftMs > kCoarseSpinMs) {
-            ::Sleep(static_cast<DWORD>(leftMs - kCoarseSpinMs));
-        }
-    }
-    while (counterNow() < end) {
-        ::YieldProcessor();
-    }
+    win32::waitForCounter(counterAtMs(ms64));
 }
 #else
 // The monotonic clock in whole milliseconds since its origin, as a 64-bit count.

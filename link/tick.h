@@ -35,9 +35,8 @@ class SystemTick : public TickSource {
     explicit SystemTick(Tick firstTick);
     Tick now() override;
     // Ends on the same tick as a busy wait, so never before its time in real time, without
-    // holding a core: it sleeps until the tick reaches its end (on Windows, until half a
-    // millisecond before it on a high-resolution timer, 20 ms before it on the system's plain
-    // sleep, and spins the rest).
+    // holding a core: it sleeps until the tick reaches its end (on Windows, until at most 1 ms
+    // before it, and spins the rest: link/pause_win32.h).
     void pauseMs(std::uint32_t ms) override;
 
   private:

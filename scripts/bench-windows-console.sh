@@ -7,6 +7,12 @@
 # processes; the Wine server and the prefix's other processes serve it too, and their processor
 # time over the whole benchmark is printed last.
 #
+# The benchmark runs twice: kl720.exe's pauses first on the high-resolution waitable timer (Wine
+# has it, as Windows 10 from 1803 on), then as on a Windows that refuses that timer (Windows 7 to
+# 10 1709, and XP, where its function is missing): on a plain timer with the system's timer period
+# at 1 ms (KL720_PAUSE_TIMER=system-period, link/pause_win32.h). kl720.exe's processor share each
+# way comes last.
+#
 # The benchmark starts this script in place of kl720, with kl720's arguments and the port as a
 # device path; KL720_WINE_ONE_RUN, set for it, makes it one kl720.exe run.
 set -euo pipefail
@@ -88,12 +94,34 @@ fi
 "$wine" cmd /c exit >/dev/null 2>&1 # the prefix's own processes start here, not in a run
 
 ticks=$(mktemp -d)
-prefix_processes >"$ticks/before"
+trap 'finish; rm -rf "$ticks"' EXIT
 status=0
-KL720_WINE_CONSOLE="$root/scripts/bench-windows-console.sh" KL720_WINE_ONE_RUN=1 \
-    "$benchmark" "$@" || status=$?
-prefix_processes >"$ticks/after"
-echo "  Wine's server and the prefix's own processes over the whole benchmark: processor" \
-    "$(seconds_between "$ticks/before" "$ticks/after") s"
-rm -rf "$ticks"
+# One benchmark with kl720.exe's pauses on the timer that KL720_PAUSE_TIMER gives them (the first
+# argument: "" for the system's choice); its output is kept for the summary.
+run_benchmark() {
+    local timer=$1 output=$2
+    shift 2
+    prefix_processes >"$ticks/before"
+    KL720_PAUSE_TIMER=$timer KL720_WINE_CONSOLE="$root/scripts/bench-windows-console.sh" \
+        KL720_WINE_ONE_RUN=1 "$benchmark" "$@" | tee "$output" || status=1
+    prefix_processes >"$ticks/after"
+    echo "  Wine's server and the prefix's own processes over the whole benchmark: processor" \
+        "$(seconds_between "$ticks/before" "$ticks/after") s"
+}
+
+echo "=== kl720.exe's pauses on the high-resolution waitable timer"
+run_benchmark "" "$ticks/high-resolution" "$@"
+echo
+echo "=== kl720.exe's pauses without it: a plain timer, the system's timer period at 1 ms"
+run_benchmark system-period "$ticks/system-period" "$@"
+
+# The series' summary line: "kl720.exe under Wine: median of ... processor N % of the wall time".
+share() {
+    sed -n 's/^  kl720\.exe under Wine: median.*processor \([0-9]* %\) of the wall time.*/\1/p' "$1" |
+        head -n 1
+}
+echo
+echo "kl720.exe under Wine, processor share of its \"Fabrication\" runs:" \
+    "$(share "$ticks/high-resolution") on the high-resolution timer," \
+    "$(share "$ticks/system-period") without it (bound 15 %)"
 exit "$status"

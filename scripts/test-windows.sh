@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The programs for Windows, proven under Wine. Builds them (scripts/build-windows.sh), then runs on
-# a Wine prefix of their own:
+# The x64 programs for Windows, proven under Wine. Builds them (scripts/build-windows.sh), then
+# runs on a Wine prefix of their own:
 #   - the serial port through the Windows backend (tests/wine/win32_serial_port_tests.exe),
 #     against tests/wine/serial_line_peer on a pseudo-terminal that Wine maps to COM1 and COM12;
 #   - the layers' unit tests that need no port (tests/wine/<layer>_tests.exe);
@@ -25,7 +25,9 @@ source "$root/scripts/install_packages.sh"
 kl720_packages=(cmake g++ make libgtest-dev libgmock-dev wine64)
 install_missing_packages
 
-KL720_WINDOWS_BUILD_DIR=$windows_build "$root/scripts/build-windows.sh"
+# The Wine suite is the x64 build's: Debian's Wine here runs 64-bit programs alone.
+KL720_WINDOWS_ARCHITECTURES=x64 KL720_WINDOWS_BUILD_DIR=$windows_build \
+    "$root/scripts/build-windows.sh"
 
 if [ -z "${KL720_WINE_PEER_BUILD_DIR:-}" ] || [ ! -f "$native_build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$native_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

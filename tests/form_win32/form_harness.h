@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -127,9 +128,9 @@ struct FormHarness {
     // The program's loop step until `done` holds; false if it never does (a test's safety net,
     // never a measure of speed).
     bool pumpUntil(const std::function<bool()>& done) {
-        const ULONGLONG limit = ::GetTickCount64() + 20000;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done()) {
-            if (::GetTickCount64() > limit) {
+            if (std::chrono::steady_clock::now() > limit) {
                 return false;
             }
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);

@@ -113,8 +113,9 @@ TEST_F(Win32WindowThread, AMinimizedWindowShowsWhatTheRunShowedOnceItComesBack) 
         }
     });
     // Several frames of the screen go by.
-    const ULONGLONG until = ::GetTickCount64() + 200;
-    ASSERT_TRUE(harness.pumpUntil([&] { return posted && ::GetTickCount64() >= until; }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    ASSERT_TRUE(
+        harness.pumpUntil([&] { return posted && std::chrono::steady_clock::now() >= until; }));
     EXPECT_EQ(textOf(address), L"adresse") << "applied while minimized";
 
     ::ShowWindow(window, SW_SHOWNOACTIVATE);

@@ -57,8 +57,10 @@ build_option=()
 if [ "${KL720_MSI_TEST_NO_BUILD:-}" = 1 ]; then
     build_option=(--no-build)
 fi
-KL720_WINDOWS_BUILD_DIR=$windows_build "$root/scripts/package-windows.sh" "${build_option[@]}"
-KL720_WINDOWS_BUILD_DIR=$windows_build KL720_WINDOWS_DIST_DIR=$work/older \
+KL720_WINDOWS_ARCHITECTURES=x64 KL720_WINDOWS_BUILD_DIR=$windows_build \
+    "$root/scripts/package-windows.sh" "${build_option[@]}"
+KL720_WINDOWS_ARCHITECTURES=x64 KL720_WINDOWS_BUILD_DIR=$windows_build \
+    KL720_WINDOWS_DIST_DIR=$work/older \
     KL720_WINDOWS_PACKAGE_VERSION=$older "$root/scripts/package-windows.sh" --no-build
 msi=$windows_build/dist/kl720-service-tools-$version-x64.msi
 older_msi=$work/older/kl720-service-tools-$older-x64.msi
