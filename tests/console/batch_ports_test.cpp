@@ -1,11 +1,10 @@
-#include "console/batch_ports.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/request/instrument_ports.h"
 #include "doubles/temp_folder.h"
 
 // What makes the ports and images of a bench refused before anything opens: names that would

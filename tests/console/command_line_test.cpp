@@ -1,4 +1,4 @@
-#include "console/command_line.h"
+#include "console/request/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/command_line.h"
+#include "console/request/command_line.h"
 #include "flashloader/sector_map.h"
 #include "journal/journal_name.h"
 #include "line_setup/line_settings.h"
