@@ -22,7 +22,7 @@ namespace kl720 {
 // instruments never mix: a script's log reads instrument by instrument with grep.
 class BatchBoard {
   public:
-    // `names`: the instruments' ports, in the order of their indexes.
+    // `names`: the names of the instruments' ports, in the order of their indexes.
     BatchBoard(std::ostream& out, std::ostream& err, bool live, std::vector<std::string> names);
     BatchBoard(const BatchBoard&) = delete;
     BatchBoard& operator=(const BatchBoard&) = delete;

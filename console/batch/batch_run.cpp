@@ -11,7 +11,6 @@
 #include "console/batch/batch_screen.h"
 #include "console/batch/batch_summary.h"
 #include "console/process/exit_status.h"
-#include "console/request/instrument_ports.h"
 #include "console/run/console_run.h"
 #include "system/standard_error.h"
 
@@ -32,20 +31,21 @@ struct BatchInstrument {
     RunEnding ending;
 };
 
-// The instruments' runs, made and their files checked, none on the line yet.
+// The instruments' runs, made and their files checked, none on the line yet. Each run keeps its
+// part of the request by reference: the request outlives the batch.
 class Batch {
   public:
     Batch(const ConsoleRequest& batch, const std::string& folder, BatchBoard& board,
-          const std::atomic<bool>& interrupted)
-        : requests_(instrumentRequests(batch)) {
+          const std::atomic<bool>& interrupted) {
         QuestionAnswers answers = questionAnswers(batch, false);
         answers.whyNobodyAnswers = "plusieurs instruments à la fois";
-        for (std::size_t index = 0; index < requests_.size(); ++index) {
+        for (std::size_t index = 0; index < batch.instruments.size(); ++index) {
             auto& instrument = instruments_.emplace_back();
-            instrument.name = portShortName(requests_[index].port);
+            instrument.name = batch.instruments[index].name;
             instrument.screen = std::make_unique<BatchScreen>(board, index, batch.quiet);
-            instrument.run = std::make_unique<ConsoleRun>(
-                requests_[index], folder, *instrument.screen, answers, noAnswers_, interrupted);
+            instrument.run =
+                std::make_unique<ConsoleRun>(batch, batch.instruments[index], folder,
+                                             *instrument.screen, answers, noAnswers_, interrupted);
         }
     }
 
@@ -69,8 +69,6 @@ class Batch {
     }
 
   private:
-    // Each run keeps its request by reference: the list is made once and never changes.
-    const std::vector<ConsoleRequest> requests_;
     std::istringstream noAnswers_;  // never read: nobody can answer
     std::vector<BatchInstrument> instruments_;
 };
@@ -131,8 +129,8 @@ void refuseInputs(Batch& batch, BatchBoard& board) {
 
 std::vector<std::string> portNames(const ConsoleRequest& batch) {
     std::vector<std::string> names;
-    for (const std::string& port : batch.ports) {
-        names.push_back(portShortName(port));
+    for (const InstrumentPort& instrument : batch.instruments) {
+        names.push_back(instrument.name);
     }
     return names;
 }
@@ -154,9 +152,9 @@ int runBatch(const ConsoleRequest& batch, const std::string& folder, const Conso
         return kExitFailure;
     }
     if (!batch.quiet) {
-        streams.out << name << batch.ports.size() << " instruments à la fois:";
-        for (const std::string& port : batch.ports) {
-            streams.out << ' ' << port;
+        streams.out << name << batch.instruments.size() << " instruments à la fois:";
+        for (const InstrumentPort& instrument : batch.instruments) {
+            streams.out << ' ' << instrument.port;
         }
         streams.out << '\n' << std::flush;
     }

@@ -134,8 +134,8 @@ int examineOne(const std::string& name, const std::string& folder, const Console
 
 int runPortsCommand(const ConsoleRequest& request, const std::string& folder,
                     const ConsoleStreams& streams) {
-    if (!request.port.empty()) {
-        return examineOne(request.port, folder, streams);
+    if (!request.examinedPort.empty()) {
+        return examineOne(request.examinedPort, folder, streams);
     }
     const std::vector<PortRecord> records = surveyPorts(folder);
     if (records.empty()) {

@@ -12,7 +12,6 @@
 #include "journal/run_journal.h"
 #include "line_setup/line_settings.h"
 #include "link/serial_port.h"
-#include "system/file_places.h"
 #include "system/working_files.h"
 
 namespace kl720 {
@@ -24,7 +23,7 @@ namespace {
 struct TypedValues {
     std::string file;
     std::string secondFile;
-    std::string port;                      // ports: the one to examine
+    std::string examinedPort;              // ports: the one to examine
     std::vector<std::string> ports;        // a run on the line: one instrument on each
     std::vector<std::string> instruments;  // their identities, in the ports' order
     std::string speed;
@@ -219,7 +218,7 @@ Command addPortsCommand(CLI::App& top, TypedValues& values) {
         "liste les ports série de la machine: le COMn des fenêtres qui mène à chacun, et si ce "
         "compte peut l'ouvrir, sinon pourquoi et que faire; n'en change aucun réglage");
     command.app
-        ->add_option("--port", values.port,
+        ->add_option("--port", values.examinedPort,
                      "examine ce seul port en détail (COMn ou chemin du périphérique)")
         ->type_name("PORT");
     return command;
@@ -278,16 +277,15 @@ std::string printableArgument(std::string_view text) {
 
 // Each --instrument names the instrument on the --port of its rank: as many as there are ports,
 // or one for a run on the remembered port; each a name the journal can keep, none twice.
-void takeInstruments(ConsoleRequest& request, const Command& command, const TypedValues& values) {
-    const std::vector<std::string>& identities = values.instruments;
+void checkIdentities(const std::vector<std::string>& identities,
+                     const std::vector<std::string>& ports, const Command& command) {
     if (identities.empty()) {
         return;
     }
-    if (identities.size() != request.ports.size()) {
+    if (identities.size() != ports.size()) {
         throw UsageError("--instrument: " + std::to_string(identities.size()) +
                          (identities.size() == 1 ? " identité pour " : " identités pour ") +
-                         std::to_string(request.ports.size()) +
-                         (request.ports.size() == 1 ? " port" : " ports") +
+                         std::to_string(ports.size()) + (ports.size() == 1 ? " port" : " ports") +
                          (command.port->count() > 0 ? "" : " (le port par défaut)") +
                          ", une par --port");
     }
@@ -301,27 +299,32 @@ void takeInstruments(ConsoleRequest& request, const Command& command, const Type
         for (std::size_t earlier = 0; earlier < n; ++earlier) {
             if (identities[earlier] == identities[n]) {
                 throw UsageError("--instrument " + identities[n] + " donnée deux fois (--port " +
-                                 request.ports[earlier] + " et --port " + request.ports[n] + ")");
+                                 ports[earlier] + " et --port " + ports[n] + ")");
             }
         }
     }
-    request.instruments = identities;
-    request.instrument = identities.front();
 }
 
-// The port, the speed, the monitor and the journal: typed, or else from the working folder.
-void takeLineValues(ConsoleRequest& request, const Command& command, const TypedValues& values,
-                    const SettingDefaults& defaults, const std::string& folder) {
-    request.ports = command.port->count() > 0
-                        ? values.ports
-                        : std::vector<std::string>{chosenValue(command.port, {}, defaults.port)};
-    for (const std::string& port : request.ports) {
+// The ports typed, or else the remembered one, each with the identity of the instrument on it.
+void takeInstruments(ConsoleRequest& request, const Command& command, const TypedValues& values,
+                     const SettingDefaults& defaults) {
+    const std::vector<std::string> ports =
+        command.port->count() > 0
+            ? values.ports
+            : std::vector<std::string>{chosenValue(command.port, {}, defaults.port)};
+    for (const std::string& port : ports) {
         if (port.empty()) {
             throw UsageError("--port: nom de port vide");
         }
     }
-    request.port = request.ports.front();
-    takeInstruments(request, command, values);
+    checkIdentities(values.instruments, ports, command);
+    request.instruments = instrumentPorts(request.command, request.file, ports, values.instruments);
+}
+
+// The ports, the speed, the monitor and the journal: typed, or else from the working folder.
+void takeLineValues(ConsoleRequest& request, const Command& command, const TypedValues& values,
+                    const SettingDefaults& defaults, const std::string& folder) {
+    takeInstruments(request, command, values, defaults);
 
     const std::string speed = chosenValue(command.speed, values.speed, defaults.speed);
     if (std::find(kSpeedItems.begin(), kSpeedItems.end(), speed) == kSpeedItems.end()) {
@@ -375,18 +378,6 @@ void takeFlashValues(ConsoleRequest& request, const Command& command, const Type
     }
 }
 
-// A journal that names one of the run's own files would have its line appended to that file.
-void refuseJournalOnRunFiles(const ConsoleRequest& request) {
-    const bool flash = request.command == ConsoleCommand::Flash;
-    if (sameFile(request.journal, request.file)) {
-        throw UsageError("--journal " + request.journal + ": c'est aussi " +
-                         (flash ? "l'application" : "l'image"));
-    }
-    if (sameFile(request.journal, request.monitor)) {
-        throw UsageError("--journal " + request.journal + ": c'est aussi le moniteur");
-    }
-}
-
 // The name of the command's (first) file on its line.
 std::string fileArgumentName(ConsoleCommand command) {
     switch (command) {
@@ -427,17 +418,13 @@ ConsoleRequest requestFrom(const Command& command, const TypedValues& values,
     request.force = values.force;
     request.strict = values.strict;
     if (command.command == ConsoleCommand::Ports) {
-        if (command.app->get_option("--port")->count() > 0 && values.port.empty()) {
+        if (command.app->get_option("--port")->count() > 0 && values.examinedPort.empty()) {
             throw UsageError("--port: nom de port vide");
         }
-        request.port = values.port;
+        request.examinedPort = values.examinedPort;
     }
     if (command.port != nullptr) {
         takeLineValues(request, command, values, defaults, folder);
-        refuseJournalOnRunFiles(request);
-        if (const auto problem = batchProblem(request, folder)) {
-            throw UsageError(*problem);
-        }
     }
     if (command.type != nullptr) {
         takeFlashValues(request, command, values, defaults);

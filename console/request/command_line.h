@@ -23,7 +23,9 @@ struct CommandLineOutcome {
 };
 
 // Reads the arguments after the program's name. Options left out take the settings' defaults;
-// the monitor's default is the one in `folder`.
+// the monitor's default is the one in `folder`. Every value is checked as it was given, alone and
+// with the others, and nothing is opened or looked up: where a run's names lead is checked once
+// the line is read (runRequestProblem). A run on the line has its instruments made here, once.
 CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
                                     const SettingDefaults& defaults, const std::string& folder);
 

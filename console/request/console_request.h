@@ -14,21 +14,24 @@ namespace kl720 {
 // it.
 enum class ConsoleCommand { Flash, Backup, Restore, Verify, Check, Compare, Ports, Journal };
 
+// One instrument of a run on the line, on the port the operator named for it.
+struct InstrumentPort {
+    std::string port;      // "COMn" by the windows' numbering, or a device path, as typed
+    std::string name;      // what its lines and its image go by in a batch: "COM3", "ttyUSB0"
+    std::string identity;  // the instrument's identity for its journal line, or empty
+    std::string file;      // its application or its image: a batch's "{port}" becomes `name`
+};
+
 // Everything one invocation asks for, with the defaults already filled in.
 struct ConsoleRequest {
     ConsoleCommand command = ConsoleCommand::Flash;
-    std::string file;  // the application, the backup image, or the journal to read; empty for a
-                       // check of the folder or the folder's journal
+    std::string file;  // the application, the backup image (a batch's holds "{port}"), or the
+                       // journal to read; empty for a check of the folder or the folder's journal
     std::string secondFile;  // compare: the second image
-    std::string port;        // "COMn" by the windows' numbering, or a device path; ports: the
-                             // one port to examine, empty for all
-    // A run on the line: every port it goes to, the first being `port`; several make a batch,
-    // one instrument on each.
-    std::vector<std::string> ports;
-    // The identity of the instrument on `port`, for its journal line, or empty; a batch's
-    // `instruments` hold one for each of its ports, in their order, or none.
-    std::string instrument;
-    std::vector<std::string> instruments;
+    // A run on the line: its instruments, one on each port, in the order of the ports given;
+    // several make a batch.
+    std::vector<InstrumentPort> instruments;
+    std::string examinedPort;  // ports: the one port to examine, empty for all
     int speed = 0;
     std::string monitor;
     std::string journal;  // the run journal the run's line goes to

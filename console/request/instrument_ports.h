@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +22,13 @@ std::string portShortName(const std::string& port);
 // `file` with every "{port}" replaced by `shortName`.
 std::string withPortName(const std::string& file, const std::string& shortName);
 
-// Why the ports and files of a run on the line cannot make a batch: too many ports, a port without
-// a file name of its own or with a control character in it, a port given twice or two names for
-// one device or one short name, an image without "{port}", an image that is also the journal, or
-// two instruments' images that lead to one file. None for a run on one port.
-// `folder` is where COMn links are found.
-std::optional<std::string> batchProblem(const ConsoleRequest& request, const std::string& folder);
-
-// One request per port: the port, the identity of the instrument on it, and the image with the
-// port's short name in it.
-std::vector<ConsoleRequest> instrumentRequests(const ConsoleRequest& batch);
+// The instruments of a run of `command` on the line, one on each of `ports` in their order, with
+// the `identities` given (the n-th for the n-th port, or none at all). Each one's file is `file`
+// itself on one port; in a batch, a command that takes an image gives each instrument `file` with
+// its port's name in place of "{port}". The names are only written, never looked up: whether
+// they lead anywhere is checked later (checkBatch).
+std::vector<InstrumentPort> instrumentPorts(ConsoleCommand command, const std::string& file,
+                                            const std::vector<std::string>& ports,
+                                            const std::vector<std::string>& identities);
 
 }  // namespace kl720

@@ -36,26 +36,28 @@ std::vector<KeptFile> keptFilesOf(const ConsoleRequest& request, const std::stri
 }
 
 std::optional<std::string> firstInputProblem(const ConsoleRequest& request,
+                                             const InstrumentPort& instrument,
                                              const std::string& folder) {
     if (auto problem = hexFileProblem("moniteur", request.monitor)) {
         return problem;
     }
     switch (request.command) {
         case ConsoleCommand::Flash:
-            return hexFileProblem("application", request.file);
+            return hexFileProblem("application", instrument.file);
         case ConsoleCommand::Backup:
-            return checkImageToWrite(request.file, keptFilesOf(request, folder));
+            return checkImageToWrite(instrument.file, keptFilesOf(request, folder));
         default:
             // A restore sends the image, a verify compares with it: either way it must be whole.
-            return checkImageToRestore(request.file);
+            return checkImageToRestore(instrument.file);
     }
 }
 
-std::string headerLine(const ConsoleRequest& request, const SerialPort& port) {
+std::string headerLine(const ConsoleRequest& request, const InstrumentPort& instrument,
+                       const SerialPort& port) {
     std::string line = "kl720 ";
-    line.append(commandName(request.command)).append(": ").append(request.file);
-    line.append(" par ").append(request.port);
-    if (port.openDeviceName() != request.port) {
+    line.append(commandName(request.command)).append(": ").append(instrument.file);
+    line.append(" par ").append(instrument.port);
+    if (port.openDeviceName() != instrument.port) {
         line += " (" + port.openDeviceName() + ")";
     }
     line.append(" à ").append(std::to_string(request.speed));
@@ -72,14 +74,14 @@ std::string headerLine(const ConsoleRequest& request, const SerialPort& port) {
     return line;
 }
 
-void runFlash(const ConsoleRequest& request, SerialPort& port, Screen& screen,
-              JournalledRun& journal) {
+void runFlash(const ConsoleRequest& request, const std::string& application, SerialPort& port,
+              Screen& screen, JournalledRun& journal) {
     TerminalFlashPanel panel(screen, selectionFor(request));
     ProgressPair progress(panel);
     panel.follow(progress);
     ProtectionTable protection{};
     FlashRun run{port,       panel,           journal.boxes(), progress,
-                 protection, request.monitor, request.file,    &journal.instrumentState()};
+                 protection, request.monitor, application,     &journal.instrumentState()};
     runFlashProgramming(run);
 }
 
@@ -112,8 +114,9 @@ void reportVerify(const std::optional<ImageComparison>& comparison, Screen& scre
 }
 
 // A backup's digest of the image it put in place; none otherwise.
-std::optional<std::string> runTransfer(const ConsoleRequest& request, const std::string& folder,
-                                       SerialPort& port, Screen& screen, JournalledRun& journal) {
+std::optional<std::string> runTransfer(const ConsoleRequest& request, const std::string& image,
+                                       const std::string& folder, SerialPort& port, Screen& screen,
+                                       JournalledRun& journal) {
     MessageBoxes& boxes = journal.boxes();
     TerminalTransferPanel panel(screen, std::string(transferTitle(request.command)));
     ProgressPair progress(panel);
@@ -123,7 +126,7 @@ std::optional<std::string> runTransfer(const ConsoleRequest& request, const std:
                     boxes,
                     progress,
                     request.monitor,
-                    request.file,
+                    image,
                     &journal.instrumentState(),
                     keptFilesOf(request, folder)};
     switch (request.command) {
@@ -163,7 +166,8 @@ Closing closingFor(bool interrupted, RunOutcome outcome, const std::string& fail
 }
 
 // The run's line in the journal: the console's own request, its file as a full path.
-RunIdentity journalIdentity(const ConsoleRequest& request, const std::string& folder) {
+RunIdentity journalIdentity(const ConsoleRequest& request, const InstrumentPort& instrument,
+                            const std::string& folder) {
     const JournalledOperation operation =
         request.command == ConsoleCommand::Flash     ? JournalledOperation::Flash
         : request.command == ConsoleCommand::Backup  ? JournalledOperation::Backup
@@ -174,10 +178,10 @@ RunIdentity journalIdentity(const ConsoleRequest& request, const std::string& fo
         operation == JournalledOperation::Flash ? UINT64_MAX : std::uint64_t{kImageBytes};
     return {"kl720",
             operation,
-            request.port,
+            instrument.port,
             std::to_string(request.speed),
-            fullPathIn(folder, request.file),
-            request.instrument,
+            fullPathIn(folder, instrument.file),
+            instrument.identity,
             usedBytes,
             fullPathIn(folder, request.monitor)};
 }
@@ -225,10 +229,11 @@ QuestionAnswers questionAnswers(const ConsoleRequest& request, bool operatorCanA
                : QuestionAnswers{request.force, "--force", operatorCanAnswer};
 }
 
-ConsoleRun::ConsoleRun(const ConsoleRequest& request, const std::string& folder, Screen& screen,
-                       QuestionAnswers answers, std::istream& operatorInput,
-                       const std::atomic<bool>& interrupted)
+ConsoleRun::ConsoleRun(const ConsoleRequest& request, const InstrumentPort& instrument,
+                       const std::string& folder, Screen& screen, QuestionAnswers answers,
+                       std::istream& operatorInput, const std::atomic<bool>& interrupted)
     : request_(request),
+      instrument_(instrument),
       folder_(folder),
       interrupted_(interrupted),
       answers_(answers),
@@ -238,9 +243,10 @@ ConsoleRun::ConsoleRun(const ConsoleRequest& request, const std::string& folder,
              operatorInput, interrupted),
       // The files are checked before anything reads them whole: the journal's digest of a file
       // the checks refuse could take without end.
-      inputProblem_(firstInputProblem(request, folder)),
-      journal_(std::make_unique<JournalledRun>(request.journal, journalIdentity(request, folder),
-                                               boxes_, !inputProblem_.has_value())) {
+      inputProblem_(firstInputProblem(request, instrument, folder)),
+      journal_(std::make_unique<JournalledRun>(request.journal,
+                                               journalIdentity(request, instrument, folder), boxes_,
+                                               !inputProblem_.has_value())) {
     if (request.command == ConsoleCommand::Flash) {
         journal_->noteSectors(sectorListText(selectionFor(request).selected));
     }
@@ -303,24 +309,25 @@ RunEnding ConsoleRun::refused(const std::string& problem) {
 // its monitor.
 bool ConsoleRun::imageReplacementRefusedAhead() const {
     return request_.command == ConsoleCommand::Backup && !request_.force &&
-           !answers_.operatorCanAnswer && fileExists(request_.file);
+           !answers_.operatorCanAnswer && fileExists(instrument_.file);
 }
 
 RunEnding ConsoleRun::runOnTheLine() {
     ConsoleLine line(request_, folder_, screen_, interrupted_);
     SerialPort& port = line.port();
-    const PortOpening opening = openNamedPort(port, request_.port);
+    const PortOpening opening = openNamedPort(port, instrument_.port);
     if (!opening.held) {
-        return refused(portFailureLine(request_.port, opening));
+        return refused(portFailureLine(instrument_.port, opening));
     }
     configureLine(port, request_.speed);
-    screen_.line(headerLine(request_, port));
+    screen_.line(headerLine(request_, instrument_, port));
 
     if (!interrupted_) {
         if (request_.command == ConsoleCommand::Flash) {
-            runFlash(request_, port, screen_, *journal_);
+            runFlash(request_, instrument_.file, port, screen_, *journal_);
         } else {
-            journal_->noteWrittenImage(runTransfer(request_, folder_, port, screen_, *journal_));
+            journal_->noteWrittenImage(
+                runTransfer(request_, instrument_.file, folder_, port, screen_, *journal_));
         }
     }
     port.close();

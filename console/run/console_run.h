@@ -29,13 +29,14 @@ std::string durationText(std::chrono::steady_clock::time_point started);
 // --yes or --force alone.
 QuestionAnswers questionAnswers(const ConsoleRequest& request, bool operatorCanAnswer);
 
-// One run on the line for one port, from its checks to its last line, with its journal line. Its
-// files are checked as it is made, before anything reads them whole or goes on the line.
+// One run on the line for one instrument of the request, from its checks to its last line, with
+// its journal line. Its files are checked as it is made, before anything reads them whole or goes
+// on the line. The request and the instrument are kept by reference.
 class ConsoleRun {
   public:
-    ConsoleRun(const ConsoleRequest& request, const std::string& folder, Screen& screen,
-               QuestionAnswers answers, std::istream& operatorInput,
-               const std::atomic<bool>& interrupted);
+    ConsoleRun(const ConsoleRequest& request, const InstrumentPort& instrument,
+               const std::string& folder, Screen& screen, QuestionAnswers answers,
+               std::istream& operatorInput, const std::atomic<bool>& interrupted);
     ~ConsoleRun();
     ConsoleRun(const ConsoleRun&) = delete;
     ConsoleRun& operator=(const ConsoleRun&) = delete;
@@ -58,6 +59,7 @@ class ConsoleRun {
     RunEnding closing(bool stopped, RunOutcome outcome);
 
     const ConsoleRequest& request_;
+    const InstrumentPort& instrument_;
     const std::string& folder_;
     const std::atomic<bool>& interrupted_;
     const QuestionAnswers answers_;

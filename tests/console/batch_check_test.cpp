@@ -1,3 +1,5 @@
+#include "console/checks/batch_check.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,15 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BatchPorts : public testing::Test {
+class BatchCheck : public testing::Test {
   protected:
     ConsoleRequest request(ConsoleCommand command, std::vector<std::string> ports,
                            const std::string& image) const {
         ConsoleRequest request;
         request.command = command;
-        request.ports = std::move(ports);
-        request.port = request.ports.front();
         request.file = folder.file(image);
+        request.instruments = instrumentPorts(command, request.file, ports, {});
         request.journal = folder.file("Journal_KL720.csv");
         return request;
     }
@@ -34,7 +35,7 @@ class BatchPorts : public testing::Test {
     TempFolder folder;
 };
 
-TEST_F(BatchPorts, ImagesOfTheirOwnMakeABench) {
+TEST_F(BatchCheck, ImagesOfTheirOwnMakeABench) {
     for (const ConsoleCommand command :
          {ConsoleCommand::Backup, ConsoleCommand::Restore, ConsoleCommand::Verify}) {
         EXPECT_EQ(problem(request(command, {"COM1", "COM2", "COM3"}, "img_{port}.sav")),
@@ -43,7 +44,7 @@ TEST_F(BatchPorts, ImagesOfTheirOwnMakeABench) {
 }
 
 #ifndef _WIN32  // the links are the POSIX file systems' own
-TEST_F(BatchPorts, TwoImagesThatLeadToOneFileAreRefusedForEveryCommandThatTakesOne) {
+TEST_F(BatchCheck, TwoImagesThatLeadToOneFileAreRefusedForEveryCommandThatTakesOne) {
     fs::create_symlink("img_COM1.sav", folder.file("img_COM2.sav"));  // not there yet
     fs::create_directory(folder.file("s_COM1"));
     fs::create_symlink("s_COM1", folder.file("s_COM2"));
@@ -58,7 +59,7 @@ TEST_F(BatchPorts, TwoImagesThatLeadToOneFileAreRefusedForEveryCommandThatTakesO
     }
 }
 
-TEST_F(BatchPorts, AJournalThatLeadsToAnImageNotYetWrittenIsRefused) {
+TEST_F(BatchCheck, AJournalThatLeadsToAnImageNotYetWrittenIsRefused) {
     fs::create_symlink("img_COM2.sav", folder.file("Journal_KL720.csv"));
     EXPECT_EQ(problem(request(ConsoleCommand::Backup, {"COM1", "COM2"}, "img_{port}.sav")),
               "--journal " + folder.file("Journal_KL720.csv") + ": c'est aussi l'image " +
@@ -66,7 +67,7 @@ TEST_F(BatchPorts, AJournalThatLeadsToAnImageNotYetWrittenIsRefused) {
 }
 #endif
 
-TEST_F(BatchPorts, APortWhoseNameWouldStartAnotherLineIsRefusedAndShownHarmless) {
+TEST_F(BatchCheck, APortWhoseNameWouldStartAnotherLineIsRefusedAndShownHarmless) {
     const struct {
         std::string port;
         std::string shown;
