@@ -595,6 +595,55 @@ const Command* chosenCommand(const std::array<Command, kCommandCount>& commands)
     return chosen;
 }
 
+// "kl720 flash: " once the command is known, "kl720: " before.
+std::string linePrefix(const Command* chosen) {
+    return chosen == nullptr
+               ? std::string("kl720: ")
+               : std::string("kl720 ").append(commandName(chosen->command)).append(": ");
+}
+
+// The run the line asks for, every value checked. `chosen` follows the command the line names,
+// for the prefix of a usage error thrown meanwhile.
+ConsoleRequest requestOnLine(CLI::App& top, const std::array<Command, kCommandCount>& commands,
+                             const std::vector<std::string>& arguments, const TypedValues& values,
+                             const SettingDefaults& defaults, const std::string& folder,
+                             const Command*& chosen) {
+    if (const auto option = optionWithoutValue(arguments)) {
+        chosen = commandNamedIn(arguments, commands);
+        throw UsageError(*option + ": valeur manquante");
+    }
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    top.parse(reversed);
+    chosen = chosenCommand(commands);
+    if (!top.remaining().empty()) {
+        const std::string extra = top.remaining().front();
+        if (chosen != nullptr && standsAfterCommand(arguments, *chosen, extra)) {
+            throw UsageError(extraArgumentLine(extra, false));
+        }
+        // Before the command: its options come after it.
+        chosen = nullptr;
+        throw UsageError(extraArgumentLine(extra, true));
+    }
+    if (chosen == nullptr) {
+        throw UsageError("commande manquante: " + std::string(kCommandList) + " (kl720 --help)");
+    }
+    if (const auto option = optionTakingAnOption(*chosen)) {
+        throw UsageError(*option + ": valeur manquante");
+    }
+    if (const auto extra = firstExtraArgument(*chosen->app)) {
+        throw UsageError(extraArgumentLine(*extra, false));
+    }
+    return requestFrom(*chosen, values, defaults, folder);
+}
+
+// A required argument the parser missed: the file, unless an option that left out its value took
+// it ("--port --speed 9600 a.sav").
+std::string missingArgumentLine(const std::array<Command, kCommandCount>& commands) {
+    const Command* chosen = chosenCommand(commands);
+    const auto option = chosen != nullptr ? optionTakingAnOption(*chosen) : std::nullopt;
+    return linePrefix(chosen) + (option ? *option + ": valeur manquante" : missingFileLine(chosen));
+}
+
 }  // namespace
 
 CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
@@ -609,39 +658,8 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
 
     CommandLineOutcome outcome;
     const Command* chosen = nullptr;
-    const auto prefix = [&chosen] {
-        return chosen == nullptr
-                   ? std::string("kl720: ")
-                   : std::string("kl720 ").append(commandName(chosen->command)).append(": ");
-    };
     try {
-        if (const auto option = optionWithoutValue(arguments)) {
-            chosen = commandNamedIn(arguments, commands);
-            throw UsageError(*option + ": valeur manquante");
-        }
-        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
-        top.parse(reversed);
-        chosen = chosenCommand(commands);
-        if (!top.remaining().empty()) {
-            const std::string extra = top.remaining().front();
-            if (chosen != nullptr && standsAfterCommand(arguments, *chosen, extra)) {
-                throw UsageError(extraArgumentLine(extra, false));
-            }
-            // Before the command: its options come after it.
-            chosen = nullptr;
-            throw UsageError(extraArgumentLine(extra, true));
-        }
-        if (chosen == nullptr) {
-            throw UsageError("commande manquante: " + std::string(kCommandList) +
-                             " (kl720 --help)");
-        }
-        if (const auto option = optionTakingAnOption(*chosen)) {
-            throw UsageError(*option + ": valeur manquante");
-        }
-        if (const auto extra = firstExtraArgument(*chosen->app)) {
-            throw UsageError(extraArgumentLine(*extra, false));
-        }
-        outcome.request = requestFrom(*chosen, values, defaults, folder);
+        outcome.request = requestOnLine(top, commands, arguments, values, defaults, folder, chosen);
         outcome.kind = CommandLineOutcome::Kind::Run;
     } catch (const CLI::Success& done) {
         std::ostringstream out;
@@ -650,20 +668,15 @@ CommandLineOutcome parseCommandLine(const std::vector<std::string>& arguments,
         outcome.kind = CommandLineOutcome::Kind::Print;
         outcome.text = out.str();
     } catch (const CLI::RequiredError&) {
-        chosen = chosenCommand(commands);
-        // "--port --speed 9600 a.sav": the file went to the option that left out its value.
-        const auto option = chosen != nullptr ? optionTakingAnOption(*chosen) : std::nullopt;
-        outcome.text =
-            prefix() + (option ? *option + ": valeur manquante" : missingFileLine(chosen));
+        outcome.text = missingArgumentLine(commands);
     } catch (const CLI::ArgumentMismatch& mismatch) {
-        chosen = chosenCommand(commands);
         const std::string what = mismatch.what();
-        outcome.text = prefix() + valueMismatchLine(what.substr(0, what.find(':')), arguments);
+        outcome.text = linePrefix(chosenCommand(commands)) +
+                       valueMismatchLine(what.substr(0, what.find(':')), arguments);
     } catch (const CLI::ParseError& failure) {
-        chosen = chosenCommand(commands);
-        outcome.text = prefix() + failure.what();
+        outcome.text = linePrefix(chosenCommand(commands)) + failure.what();
     } catch (const UsageError& usage) {
-        outcome.text = prefix() + usage.line();
+        outcome.text = linePrefix(chosen) + usage.line();
     }
     return outcome;
 }
