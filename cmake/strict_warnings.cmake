@@ -8,26 +8,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     list(APPEND kl720_strict_warnings -Wno-sign-conversion)
 endif()
 
-function(kl720_targets_below directory result)
-    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(folders DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-    foreach(folder ${folders})
-        kl720_targets_below(${folder} more)
-        list(APPEND targets ${more})
-    endforeach()
-    set(${result} ${targets} PARENT_SCOPE)
-endfunction()
-
-# A room without a CMakeLists.txt of its own (cmake/layers.txt) comes with its folder's targets.
+# Each product folder's own targets; a room (cmake/layers.txt) has no CMakeLists.txt of its own and
+# is built by its folder's. A folder this build leaves out (the Win32 windows on Linux, the
+# simulator on Windows) has none.
+get_property(kl720_added_folders DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
 foreach(layer ${kl720_product_layers})
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${layer}/CMakeLists.txt)
+    if(NOT ${PROJECT_SOURCE_DIR}/${layer} IN_LIST kl720_added_folders)
         continue()
     endif()
-    get_property(added DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
-    if(NOT ${PROJECT_SOURCE_DIR}/${layer} IN_LIST added)
-        continue()
-    endif()
-    kl720_targets_below(${PROJECT_SOURCE_DIR}/${layer} targets)
+    get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${layer} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
         if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "SHARED_LIBRARY"

@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "console/console_program.h"
-#include "console/platform_console.h"
+#include "console/process/platform_console.h"
 #include "system/standard_streams.h"
 
 int main(int argc, char** argv) {

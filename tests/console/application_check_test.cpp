@@ -1,4 +1,4 @@
-#include "console/application_check.h"
+#include "console/offline/application_check.h"
 
 #include <gtest/gtest.h>
 

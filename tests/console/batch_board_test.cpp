@@ -1,4 +1,4 @@
-#include "console/batch_board.h"
+#include "console/batch/batch_board.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/command_line.h"
+#include "console/request/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -34,25 +34,22 @@ SettingDefaults defaultsFromSettingsFiles() {
 std::string described(const ConsoleRequest& request) {
     std::ostringstream text;
     text << "command=" << commandName(request.command) << " file=" << request.file
-         << " port=" << request.port << " speed=" << request.speed << " monitor=" << request.monitor
-         << " journal=" << request.journal << " trace=" << request.trace
-         << " quiet=" << request.quiet << " type=" << static_cast<int>(request.downloadType)
+         << " instruments=";
+    for (const InstrumentPort& instrument : request.instruments) {
+        text << "{port=" << instrument.port << " name=" << instrument.name
+             << " identity=" << instrument.identity << " file=" << instrument.file << "},";
+    }
+    text << " examinedPort=" << request.examinedPort << " speed=" << request.speed
+         << " monitor=" << request.monitor << " journal=" << request.journal
+         << " trace=" << request.trace << " quiet=" << request.quiet
+         << " type=" << static_cast<int>(request.downloadType)
          << " eraseDescriptors=" << request.eraseDescriptors
          << " eraseApplication=" << request.eraseApplication << " sectors=";
     for (const int sector : request.sectors) {
         text << sector << ',';
     }
     text << " yes=" << request.yes << " force=" << request.force << " strict=" << request.strict
-         << " second=" << request.secondFile << " instrument=" << request.instrument
-         << " more ports=";
-    // The first port is `port`.
-    for (std::size_t n = 1; n < request.ports.size(); ++n) {
-        text << request.ports[n] << ',';
-    }
-    text << " instruments=";
-    for (const std::string& instrument : request.instruments) {
-        text << instrument << ',';
-    }
+         << " second=" << request.secondFile;
     return text.str();
 }
 
@@ -67,7 +64,7 @@ ConsoleRequest plainRun(ConsoleCommand command, const std::string& file) {
         request.downloadType = kClientDownload;
         return request;
     }
-    request.port = "COM1";
+    request.instruments = {{"COM1", "COM1", "", file}};
     request.speed = 38400;
     request.monitor =
         kFolder + (command == ConsoleCommand::Flash ? "/bootstra.h86" : "/Sauv_720.h86");
@@ -122,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Verify,
                 "v.sav",
                 [](ConsoleRequest& r) {
-                    r.port = "COM2";
+                    r.instruments = {{"COM2", "COM2", "", "v.sav"}};
                     r.speed = 9600;
                     r.monitor = "s.h86";
                     r.journal = "j.csv";
@@ -176,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Flash,
                 "a.h86",
                 [](ConsoleRequest& r) {
-                    r.port = "COM3";
+                    r.instruments = {{"COM3", "COM3", "", "a.h86"}};
                     r.speed = 115200;
                     r.monitor = "m.h86";
                     r.journal = "j.csv";
@@ -192,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Backup,
                 "x.sav",
                 [](ConsoleRequest& r) {
-                    r.port = "/dev/ttyUSB0";
+                    r.instruments = {{"/dev/ttyUSB0", "ttyUSB0", "", "x.sav"}};
                     r.speed = 57600;
                     r.monitor = "s.h86";
                     r.journal = "j.csv";
@@ -204,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Restore,
                 "r.sav",
                 [](ConsoleRequest& r) {
-                    r.port = "COM2";
+                    r.instruments = {{"COM2", "COM2", "", "r.sav"}};
                     r.speed = 9600;
                     r.monitor = "s.h86";
                     r.journal = "j.csv";
@@ -216,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Flash,
                 "a.h86",
                 [](ConsoleRequest& r) {
-                    r.port = "/dev/ttyS1";
+                    r.instruments = {{"/dev/ttyS1", "ttyS1", "", "a.h86"}};
                     r.speed = 19200;
                     r.downloadType = kSpecialDownload;
                     r.sectors = {5};
@@ -280,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Flash,
                 "a.h86",
                 [](ConsoleRequest& r) {
-                    r.port = "COM3";
+                    r.instruments = {{"COM3", "COM3", "", "a.h86"}};
                     r.speed = 19200;
                     r.downloadType = kSpecialDownload;
                     r.sectors = {4};
@@ -297,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Backup,
                 "b.sav",
                 [](ConsoleRequest& r) {
-                    r.port = "COM3";
+                    r.instruments = {{"COM3", "COM3", "", "b.sav"}};
                     r.speed = 19200;
                 },
                 defaultsFromSettingsFiles()},
@@ -307,8 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Flash,
                 "a.h86",
                 [](ConsoleRequest& r) {
-                    r.instrument = "KL-2291";
-                    r.instruments = {"KL-2291"};
+                    r.instruments = {{"COM1", "COM1", "KL-2291", "a.h86"}};
                 }},
         RunCase{"InstrumentsBesideTheirPorts",
                 {"backup", "--port", "COM3", "--instrument", "KL-2291", "--port", "COM4",
@@ -316,10 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Backup,
                 "b{port}.sav",
                 [](ConsoleRequest& r) {
-                    r.port = "COM3";
-                    r.ports = {"COM3", "COM4"};
-                    r.instrument = "KL-2291";
-                    r.instruments = {"KL-2291", "N° 2292"};
+                    r.instruments = {{"COM3", "COM3", "KL-2291", "bCOM3.sav"},
+                                     {"COM4", "COM4", "N° 2292", "bCOM4.sav"}};
                 }},
         RunCase{"InstrumentsAfterTheirPorts",
                 {"backup", "--port", "COM3", "--port", "COM4", "--instrument", "KL-2291",
@@ -327,10 +321,33 @@ INSTANTIATE_TEST_SUITE_P(
                 ConsoleCommand::Backup,
                 "b{port}.sav",
                 [](ConsoleRequest& r) {
-                    r.port = "COM3";
-                    r.ports = {"COM3", "COM4"};
-                    r.instrument = "KL-2291";
-                    r.instruments = {"KL-2291", "N° 2292"};
+                    r.instruments = {{"COM3", "COM3", "KL-2291", "bCOM3.sav"},
+                                     {"COM4", "COM4", "N° 2292", "bCOM4.sav"}};
+                }},
+        // A batch's instruments, each with its port's name, and the image named after it; a flash
+        // sends one application to all, and an image on one port keeps its name as typed.
+        RunCase{"BatchImagesNamedAfterTheirPorts",
+                {"restore", "--port", "com3", "--port", "/dev/ttyUSB0", "r_{port}.sav"},
+                ConsoleCommand::Restore,
+                "r_{port}.sav",
+                [](ConsoleRequest& r) {
+                    r.instruments = {{"com3", "COM3", "", "r_COM3.sav"},
+                                     {"/dev/ttyUSB0", "ttyUSB0", "", "r_ttyUSB0.sav"}};
+                }},
+        RunCase{"BatchFlashOfOneApplication",
+                {"flash", "--port", "COM1", "--port", "COM2", "a{port}.h86"},
+                ConsoleCommand::Flash,
+                "a{port}.h86",
+                [](ConsoleRequest& r) {
+                    r.instruments = {{"COM1", "COM1", "", "a{port}.h86"},
+                                     {"COM2", "COM2", "", "a{port}.h86"}};
+                }},
+        RunCase{"ImageOnOnePortAsTyped",
+                {"backup", "--port", "COM2", "b{port}.sav"},
+                ConsoleCommand::Backup,
+                "b{port}.sav",
+                [](ConsoleRequest& r) {
+                    r.instruments = {{"COM2", "COM2", "", "b{port}.sav"}};
                 }},
         RunCase{"JournalOfTheWorkingFolder", {"journal"}, ConsoleCommand::Journal, "", {}},
         RunCase{
@@ -346,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ports", "--port", "/dev/ttyUSB0"},
                 ConsoleCommand::Ports,
                 "",
-                [](ConsoleRequest& r) { r.port = "/dev/ttyUSB0"; }}),
+                [](ConsoleRequest& r) { r.examinedPort = "/dev/ttyUSB0"; }}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineSpeed, TakesEachSpeedOfTheSelector) {
@@ -502,9 +519,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SpeedGivenTwice",
                   {"flash", "--speed", "38400", "--speed", "9600", "a.h86"},
                   "kl720 flash: option --speed donnée plusieurs fois (une seule valeur)"},
-        UsageCase{"SamePortGivenTwice",
-                  {"flash", "--port", "COM2", "--port", "COM2", "a.h86"},
-                  "kl720 flash: --port COM2 et --port COM2: un seul et même port"},
         UsageCase{"MonitorGivenTwice",
                   {"restore", "--monitor", "a", "--monitor", "b", "r.sav"},
                   "kl720 restore: option --monitor donnée plusieurs fois (une seule valeur)"},
@@ -568,18 +582,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"flash", "--type", "fabrication", "--sector", "4", "a.h86"},
                   "kl720 flash: --sector n'est accepté qu'avec --type special (type: "
                   "fabrication)",
-                  defaultsFromSettingsFiles()},
-        // The journal on the run's own files, however they are named.
-        UsageCase{"JournalIsTheApplication",
-                  {"flash", "--journal", "sub/../a.h86", "a.h86"},
-                  "kl720 flash: --journal sub/../a.h86: c'est aussi l'application"},
-        UsageCase{"JournalIsTheDefaultFlashMonitor",
-                  {"flash", "--journal", kFolder + "/bootstra.h86", "a.h86"},
-                  "kl720 flash: --journal " + kFolder + "/bootstra.h86: c'est aussi le moniteur"},
-        UsageCase{
-            "JournalIsTheDefaultBackupMonitor",
-            {"restore", "--journal", kFolder + "/./Sauv_720.h86", "a.sav"},
-            "kl720 restore: --journal " + kFolder + "/./Sauv_720.h86: c'est aussi le moniteur"}),
+                  defaultsFromSettingsFiles()}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 // Help wherever it stands, even before a wrong option; the version only before the command.

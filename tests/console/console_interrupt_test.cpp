@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backuptool/image_file_writer.h"
-#include "console/interruptible_port.h"
+#include "console/run/interruptible_port.h"
 #include "tests/console/console_bench.h"
 #include "tests/support/journal_lines.h"
 #include "tests/support/scripted_port.h"

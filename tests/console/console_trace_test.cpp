@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-#include "console/wire_annotator.h"
+#include "console/trace/wire_annotator.h"
 #include "link/stage_images.h"
 #include "tests/console/console_bench.h"
 

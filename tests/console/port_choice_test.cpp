@@ -1,4 +1,4 @@
-#include "console/port_choice.h"
+#include "console/request/port_choice.h"
 
 #include <gtest/gtest.h>
 

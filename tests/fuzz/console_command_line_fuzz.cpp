@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/command_line.h"
+#include "console/request/command_line.h"
 #include "flashloader/sector_map.h"
 #include "journal/journal_name.h"
 #include "line_setup/line_settings.h"
@@ -41,16 +41,22 @@ bool goesOnTheLine(kl720::ConsoleCommand command) {
            command == kl720::ConsoleCommand::Restore || command == kl720::ConsoleCommand::Verify;
 }
 
-// One identity for each port, or none; each one the journal keeps, none twice.
-void checkIdentities(const kl720::ConsoleRequest& request) {
-    const auto& identities = request.instruments;
-    require(identities.empty() || identities.size() == request.ports.size(),
-            "one identity for each port, or none");
-    require(request.instrument == (identities.empty() ? std::string() : identities.front()),
-            "the run's identity is its first port's");
-    for (std::size_t n = 0; n < identities.size(); ++n) {
-        require(!kl720::journalNameProblem(identities[n]), "an identity the journal keeps");
-        require(std::count(identities.begin(), identities.end(), identities[n]) == 1,
+// Each instrument on a port of its own name, with the file the run gives it; one identity for each
+// port, or none; each one the journal keeps, none twice.
+void checkInstruments(const kl720::ConsoleRequest& request) {
+    const auto& instruments = request.instruments;
+    require(!instruments.empty(), "a run has a port");
+    const bool identified = !instruments.front().identity.empty();
+    for (const kl720::InstrumentPort& instrument : instruments) {
+        require(!instrument.port.empty(), "a port has a name");
+        require(instrument.identity.empty() != identified, "one identity for each port, or none");
+        require(!instrument.file.empty(), "an instrument has its file");
+        require(!identified || !kl720::journalNameProblem(instrument.identity),
+                "an identity the journal keeps");
+        require(std::count_if(instruments.begin(), instruments.end(),
+                              [&](const kl720::InstrumentPort& other) {
+                                  return identified && other.identity == instrument.identity;
+                              }) <= 1,
                 "no identity twice");
     }
 }
@@ -58,12 +64,11 @@ void checkIdentities(const kl720::ConsoleRequest& request) {
 // Check, compare, ports and journal open no line; check and journal may go without a file.
 void checkRun(const kl720::ConsoleRequest& request) {
     if (!goesOnTheLine(request.command)) {
-        require(request.instruments.empty(), "no identity without a line");
+        require(request.instruments.empty(), "no instrument without a line");
         return;
     }
-    checkIdentities(request);
+    checkInstruments(request);
     require(!request.file.empty(), "a run has a file");
-    require(!request.port.empty(), "a run has a port");
     require(!request.monitor.empty(), "a run has a monitor file");
     require(std::find(kl720::kSpeedItems.begin(), kl720::kSpeedItems.end(),
                       std::to_string(request.speed)) != kl720::kSpeedItems.end(),
