@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 
 namespace kl720::form_qt {
 

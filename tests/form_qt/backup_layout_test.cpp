@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 #include "tests/form_qt/layout_expectation.h"
 #include "tests/form_qt/program_windows.h"
 #include "tests/form_qt/window_bench.h"

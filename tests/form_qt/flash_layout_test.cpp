@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "form_qt/colours.h"
 #include "form_qt/form_controls.h"
+#include "form_qt/qt_colours.h"
 #include "tests/form_qt/layout_expectation.h"
 #include "tests/form_qt/program_windows.h"
 #include "tests/form_qt/window_bench.h"

@@ -3,7 +3,7 @@
 #include <QProgressBar>
 #include <QTest>
 
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 #include "journal/journal_name.h"
 #include "simulator/instrument/instrument.h"
 #include "simulator/memory/sample_files.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "form_qt/message_boxes.h"
+#include "form_qt/qt_message_boxes.h"
 #include "form_qt/selectors.h"
 #include "simulator/memory/sample_files.h"
 #include "tests/form_qt/program_windows.h"

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <sstream>
 
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 #include "form_qt/selectors.h"
 
 namespace kl720::form_qt::test {
