@@ -1,7 +1,7 @@
 #include "tests/form_qt/program_windows.h"
 
-#include "form/backup_form_table.h"
-#include "form/flash_form_table.h"
+#include "form/backup_control_names.h"
+#include "form/flash_control_names.h"
 #include "form/form_program.h"
 
 namespace kl720::form_qt::test {
@@ -34,10 +34,10 @@ FlashForm flashFormOf(const QtForm& built) {
     form.Group_Flash = built.get<QGroupBox>("Group_Flash");
     for (int n = 0; n < kSectorCount; ++n) {
         const auto i = static_cast<std::size_t>(n);
-        form.roleCaption[i] = built.get<FormLabel>(form::roleCaptionName(n));
-        form.Chb_wr_bloc[i] = built.get<QCheckBox>(form::sectorBoxName(n));
-        form.Lb_adr_bloc[i] = built.get<FormLabel>(form::sectorAddressName(n));
-        form.Lb_etat_bloc[i] = built.get<FormLabel>(form::sectorStateName(n));
+        form.roleCaption[i] = built.get<FormLabel>(form::flash_controls::roleCaptionName(n));
+        form.Chb_wr_bloc[i] = built.get<QCheckBox>(form::flash_controls::sectorBoxName(n));
+        form.Lb_adr_bloc[i] = built.get<FormLabel>(form::flash_controls::sectorAddressName(n));
+        form.Lb_etat_bloc[i] = built.get<FormLabel>(form::flash_controls::sectorStateName(n));
     }
     form.Fichier1 = built.command("Fichier1");
     form.Fichier2 = built.command("Fichier2");
@@ -59,9 +59,9 @@ BackupForm backupFormOf(const QtForm& built) {
     form.SpeedButton1 = built.get<QToolButton>("SpeedButton1");
     form.Lb_Titre_Fichier = built.get<FormLabel>("Lb_Titre_Fichier");
     form.Lb_Titr_Mod_Empl = built.get<FormLabel>("Lb_Titr_Mod_Empl");
-    for (int n = 1; n <= form::kGuideLines; ++n) {
+    for (int n = 1; n <= form::backup_controls::kGuideLines; ++n) {
         form.Lb_Mod_Empl[static_cast<std::size_t>(n - 1)] =
-            built.get<FormLabel>(form::guideLineName(n));
+            built.get<FormLabel>(form::backup_controls::guideLineName(n));
     }
     form.Panel1 = built.get<QFrame>("Panel1");
     form.Image1 = built.get<QLabel>("Image1");
