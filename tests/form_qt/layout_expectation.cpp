@@ -82,6 +82,13 @@ std::vector<std::string> differences(QWidget& window, const ControlLook& look) {
         found.push_back("text colour " +
                         widget->palette().color(QPalette::WindowText).name().toStdString());
     }
+    if (look.alignment) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr ||
+            (label->alignment() & Qt::AlignHorizontal_Mask) != *look.alignment) {
+            found.push_back("alignment");
+        }
+    }
     if (look.background) {
         if (!widget->autoFillBackground() ||
             widget->palette().color(QPalette::Window) != toQColor(*look.background)) {

@@ -31,7 +31,15 @@ FlashForm flashFormOf(const QtForm& built) {
     form.Lb_choix_eff_sauv = built.get<FormLabel>("Lb_choix_eff_sauv");
     form.Chb_eff_sauv_base = built.get<QCheckBox>("Chb_eff_sauv_base");
     form.Chb_eff_sauv_appli = built.get<QCheckBox>("Chb_eff_sauv_appli");
+    form.Shape1 = built.get<ShapeWidget>("Shape1");
+    form.Label41 = built.get<FormLabel>("Label41");
+    form.Shape2 = built.get<ShapeWidget>("Shape2");
+    form.Label42 = built.get<FormLabel>("Label42");
+    form.Shape3 = built.get<ShapeWidget>("Shape3");
+    form.Label43 = built.get<FormLabel>("Label43");
     form.Group_Flash = built.get<QGroupBox>("Group_Flash");
+    form.Lb_Chb_bloc = built.get<FormLabel>("Lb_Chb_bloc");
+    form.Lb_titre_bloc = built.get<FormLabel>("Lb_titre_bloc");
     for (int n = 0; n < kSectorCount; ++n) {
         const auto i = static_cast<std::size_t>(n);
         form.roleCaption[i] = built.get<FormLabel>(form::flash_controls::roleCaptionName(n));
