@@ -8,23 +8,8 @@
 // table, the window logic, the demo and the benchmarks name them from here.
 namespace kl720::form::backup_controls {
 
-using common_controls::Button1;  // "KL720 --> PC"
-using common_controls::exit1;
-using common_controls::Fichier1;
-using common_controls::Fichier2;
-using common_controls::Gauge1;
-using common_controls::Gauge2;
-using common_controls::Image1;
-using common_controls::Label1;
-using common_controls::Label2;
-using common_controls::Lb_etat_boot;
-using common_controls::Lb_etat_flash;
-using common_controls::Lb_Titre_boot;
-using common_controls::Lb_Titre_flash;
-using common_controls::Panel1;
-using common_controls::Port;
-using common_controls::SpeedButton1;
-using common_controls::Vitesse;
+// The names both forms share: the top band, what a run shows, the menu's common commands.
+using namespace common_controls;
 
 inline constexpr char Button2[] = "Button2";                      // "PC --> KL720"
 inline constexpr char restitution1[] = "restitution1";            // the restore, from the menu

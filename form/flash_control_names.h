@@ -8,23 +8,8 @@
 // the table, the window logic, the demo and the benchmarks name them from here.
 namespace kl720::form::flash_controls {
 
-using common_controls::Button1;
-using common_controls::exit1;
-using common_controls::Fichier1;
-using common_controls::Fichier2;
-using common_controls::Gauge1;
-using common_controls::Gauge2;
-using common_controls::Image1;
-using common_controls::Label1;
-using common_controls::Label2;
-using common_controls::Lb_etat_boot;
-using common_controls::Lb_etat_flash;
-using common_controls::Lb_Titre_boot;
-using common_controls::Lb_Titre_flash;
-using common_controls::Panel1;
-using common_controls::Port;
-using common_controls::SpeedButton1;
-using common_controls::Vitesse;
+// The names both forms share: the top band, what a run shows, the menu's common commands.
+using namespace common_controls;
 
 inline constexpr char Lb_adresse_ecrit[] = "Lb_adresse_ecrit";  // the address being written
 
