@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "doubles/counting_boxes.h"
+#include "form/flash_control_names.h"
 #include "form/form_program.h"
 #include "form_qt/form_window.h"
 
@@ -67,7 +68,7 @@ std::optional<RunCost> FlashWindowRuns::run(const std::string& folder,
         });
         QTimer::singleShot(kRunLimitMs, &untilRunEnd, &QEventLoop::quit);
         meter.emplace();
-        window.widgets().get<QPushButton>("Button1")->click();
+        window.widgets().get<QPushButton>(form::flash_controls::Button1)->click();
         untilRunEnd.exec();
     }
     std::filesystem::current_path(previousFolder);

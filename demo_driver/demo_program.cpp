@@ -7,6 +7,7 @@
 
 #include "demo_driver/demo_autorun.h"
 #include "doubles/printing_boxes.h"
+#include "form/common_control_names.h"
 #include "form_qt/program_main.h"
 #include "form_qt/text_conversion.h"
 
@@ -26,8 +27,8 @@ int runDemo(const form::FormProgram& program,
     QtFormWindow window(boxes, program);
     window.show();
     startDemoRun(
-        window, *window.widgets().get<QPushButton>("Button1"), window.runGuard(),
-        [&window, &outcomeOf] { return outcomeOf(window); }, picture);
+        window, *window.widgets().get<QPushButton>(form::common_controls::Button1),
+        window.runGuard(), [&window, &outcomeOf] { return outcomeOf(window); }, picture);
     return application.exec();
 }
 

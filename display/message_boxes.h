@@ -7,8 +7,9 @@ namespace kl720 {
 
 enum class QuestionIcon { Error, None };
 
-// The one seam for everything modal that the operator must see and answer. The window
-// implements it with real message boxes; tests record what was shown.
+// The one seam for everything modal that the operator must see and answer. Each window toolkit
+// implements it with its own message boxes, the console with its terminal; tests record what was
+// shown.
 class MessageBoxes {
   public:
     virtual ~MessageBoxes() = default;

@@ -1,5 +1,6 @@
 #include "form/backup_form_logic.h"
 
+#include "form/backup_control_names.h"
 #include "system/kept_files.h"
 
 namespace kl720::form {
@@ -15,32 +16,32 @@ BackupFormLogic::~BackupFormLogic() {
 }
 
 void BackupFormLogic::clicked(std::string_view control) {
-    if (control == "Button1") {
+    if (control == backup_controls::Button1) {
         Button1Click();
-    } else if (control == "Button2") {
+    } else if (control == backup_controls::Button2) {
         Button2Click();
-    } else if (control == "Fichier1") {
+    } else if (control == backup_controls::Fichier1) {
         Fichier1Click();
-    } else if (control == "restitution1") {
+    } else if (control == backup_controls::restitution1) {
         restitution1Click();
-    } else if (control == "Fichier2") {
+    } else if (control == backup_controls::Fichier2) {
         Fichier2Click();
-    } else if (control == "exit1") {
+    } else if (control == backup_controls::exit1) {
         exit1Click();
     }
 }
 
 void BackupFormLogic::picked(std::string_view control, int item) {
-    if (control == "Port") {
+    if (control == backup_controls::Port) {
         PortChange(item);
-    } else if (control == "Vitesse") {
+    } else if (control == backup_controls::Vitesse) {
         VitesseChange(item);
     }
 }
 
 void BackupFormLogic::startUpProgram() {
     takeRememberedFile();
-    view().showText("Lb_adresse_ecrit0", "");
+    view().showText(backup_controls::Lb_adresse_ecrit0, "");
 }
 
 TransferRun BackupFormLogic::transferRun(JournalledRun& journal) {

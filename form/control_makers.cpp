@@ -1,5 +1,6 @@
 #include "form/control_makers.h"
 
+#include "form/common_control_names.h"
 #include "line_setup/line_settings.h"
 
 namespace kl720::form {
@@ -72,8 +73,8 @@ Control selector(std::string name, std::string parent, Rect place, std::vector<s
 
 Control lineSelector(std::string name, Rect place, std::vector<std::string> items, std::string text,
                      Font font) {
-    Control made =
-        selector(std::move(name), "Panel1", place, std::move(items), std::move(text), font);
+    Control made = selector(std::move(name), common_controls::Panel1, place, std::move(items),
+                            std::move(text), font);
     made.kind = Kind::LineSelector;
     return made;
 }

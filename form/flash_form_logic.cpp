@@ -3,7 +3,7 @@
 #include "flashloader/download_types.h"
 #include "flashloader/selected_sectors.h"
 #include "flashloader/transfer_handlers.h"
-#include "form/flash_form_table.h"
+#include "form/flash_control_names.h"
 #include "system/remembered_choices.h"
 
 namespace kl720::form {
@@ -13,7 +13,7 @@ namespace {
 // The sector whose selection box is named `control`, or -1.
 int sectorOfBox(std::string_view control) {
     for (int n = 0; n < kSectorCount; ++n) {
-        if (control == sectorBoxName(n)) {
+        if (control == flash_controls::sectorBoxName(n)) {
             return n;
         }
     }
@@ -33,31 +33,31 @@ FlashFormLogic::~FlashFormLogic() {
 }
 
 void FlashFormLogic::clicked(std::string_view control) {
-    if (control == "Button1") {
+    if (control == flash_controls::Button1) {
         Button1Click();
-    } else if (control == "Fichier1") {
+    } else if (control == flash_controls::Fichier1) {
         Fichier1Click();
-    } else if (control == "Fichier2") {
+    } else if (control == flash_controls::Fichier2) {
         Fichier2Click();
-    } else if (control == "exit1") {
+    } else if (control == flash_controls::exit1) {
         exit1Click();
     }
 }
 
 void FlashFormLogic::picked(std::string_view control, int item) {
-    if (control == "Port") {
+    if (control == flash_controls::Port) {
         PortChange(item);
-    } else if (control == "Vitesse") {
+    } else if (control == flash_controls::Vitesse) {
         VitesseChange(item);
-    } else if (control == "ComboB_choix_appli") {
+    } else if (control == flash_controls::ComboB_choix_appli) {
         ComboB_choix_appliChange(item);
     }
 }
 
 void FlashFormLogic::ticked(std::string_view control, bool checked) {
-    if (control == "Chb_eff_sauv_base") {
+    if (control == flash_controls::Chb_eff_sauv_base) {
         Chb_eff_sauv_baseClick(checked);
-    } else if (control == "Chb_eff_sauv_appli") {
+    } else if (control == flash_controls::Chb_eff_sauv_appli) {
         Chb_eff_sauv_appliClick(checked);
     } else if (const int sector = sectorOfBox(control); sector >= 0) {
         Chb_wr_blocClick(sector, checked);
@@ -69,31 +69,33 @@ void FlashFormLogic::startUpProgram() {
     applyDownloadTypePresets(selection_, downloadType_);
     showSelection();
     takeRememberedFile();
-    view().showText("Lb_adresse_ecrit", "0");
+    view().showText(flash_controls::Lb_adresse_ecrit, "0");
     fillTypeSelector();
 }
 
 void FlashFormLogic::fillTypeSelector() {
     const auto types = kFlashTerminalProfile.downloadTypes;
     // Filling the list does not change the text the selector shows.
-    const std::string formText = view().selectorText("ComboB_choix_appli");
-    view().fillSelector("ComboB_choix_appli", {types.begin(), types.end()});
+    const std::string formText = view().selectorText(flash_controls::ComboB_choix_appli);
+    view().fillSelector(flash_controls::ComboB_choix_appli, {types.begin(), types.end()});
     if (downloadType_ < types.size()) {
-        view().showInSelector("ComboB_choix_appli", types[downloadType_], downloadType_);
+        view().showInSelector(flash_controls::ComboB_choix_appli, types[downloadType_],
+                              downloadType_);
     } else {
-        view().showInSelector("ComboB_choix_appli", formText, -1);
+        view().showInSelector(flash_controls::ComboB_choix_appli, formText, -1);
     }
 }
 
 void FlashFormLogic::showSelection() {
     for (int n = 0; n < kSectorCount; ++n) {
         const auto i = static_cast<std::size_t>(n);
-        view().showCheck(sectorBoxName(n), selection_.selected[i], selection_.enabled[i]);
+        view().showCheck(flash_controls::sectorBoxName(n), selection_.selected[i],
+                         selection_.enabled[i]);
         panel_.keepSelection(n, selection_.selected[i]);
     }
-    view().showCheck("Chb_eff_sauv_base", selection_.descriptorsChecked,
+    view().showCheck(flash_controls::Chb_eff_sauv_base, selection_.descriptorsChecked,
                      selection_.descriptorsEnabled);
-    view().showCheck("Chb_eff_sauv_appli", selection_.applicationChecked,
+    view().showCheck(flash_controls::Chb_eff_sauv_appli, selection_.applicationChecked,
                      selection_.applicationEnabled);
 }
 

@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "form/flash_form_table.h"
+#include "form/backup_control_names.h"
+#include "form/common_control_names.h"
+#include "form/flash_control_names.h"
 
 namespace kl720::form {
 
@@ -20,39 +22,41 @@ void checkSector(int sector) {
 }  // namespace
 
 void FormRunPanel::showBootStatus(std::string_view text, Colour background) {
-    thread_.post("Lb_etat_boot", Painting::EveryState, ControlChange::statusOf(text, background));
+    thread_.post(common_controls::Lb_etat_boot, Painting::EveryState,
+                 ControlChange::statusOf(text, background));
 }
 
 void FormRunPanel::showTransferStatus(std::string_view text, Colour background) {
-    thread_.post("Lb_etat_flash", Painting::EveryState, ControlChange::statusOf(text, background));
+    thread_.post(common_controls::Lb_etat_flash, Painting::EveryState,
+                 ControlChange::statusOf(text, background));
 }
 
 void FormRunPanel::showGauge(Gauge gauge, int percent) {
-    thread_.post(gauge == Gauge::Loading ? "Gauge1" : "Gauge2", Painting::Newest,
-                 ControlChange::percentOf(std::clamp(percent, 0, 100)));
+    thread_.post(gauge == Gauge::Loading ? common_controls::Gauge1 : common_controls::Gauge2,
+                 Painting::Newest, ControlChange::percentOf(std::clamp(percent, 0, 100)));
 }
 
 void FormRunPanel::setPortSelectorEnabled(bool enabled) {
-    thread_.post("Port", Painting::Newest, ControlChange::enabledOf(enabled));
+    thread_.post(common_controls::Port, Painting::Newest, ControlChange::enabledOf(enabled));
 }
 
 void FormRunPanel::setSpeedSelectorEnabled(bool enabled) {
-    thread_.post("Vitesse", Painting::Newest, ControlChange::enabledOf(enabled));
+    thread_.post(common_controls::Vitesse, Painting::Newest, ControlChange::enabledOf(enabled));
 }
 
 void FormFlashPanel::showAddress(std::string_view text) {
-    thread().post("Lb_adresse_ecrit", Painting::Newest, ControlChange::textOf(text));
+    thread().post(flash_controls::Lb_adresse_ecrit, Painting::Newest, ControlChange::textOf(text));
 }
 
 void FormFlashPanel::showSectorState(int sector, std::string_view text, Colour background) {
     checkSector(sector);
-    thread().post(sectorStateName(sector), Painting::EveryState,
+    thread().post(flash_controls::sectorStateName(sector), Painting::EveryState,
                   ControlChange::statusOf(text, background));
 }
 
 void FormFlashPanel::showRowColour(int sector, Colour background) {
     checkSector(sector);
-    thread().post(roleCaptionName(sector), Painting::Newest,
+    thread().post(flash_controls::roleCaptionName(sector), Painting::Newest,
                   ControlChange::backgroundOf(background));
 }
 
@@ -65,11 +69,12 @@ void FormFlashPanel::keepSelection(int sector, bool selected) {
 }
 
 void FormTransferPanel::showByteCount(std::string_view text) {
-    thread().post("Lb_adresse_ecrit0", Painting::Newest, ControlChange::textOf(text));
+    thread().post(backup_controls::Lb_adresse_ecrit0, Painting::Newest,
+                  ControlChange::textOf(text));
 }
 
 void FormTransferPanel::showTrace(std::string_view text) {
-    thread().post("Edit1", Painting::Newest, ControlChange::textOf(text));
+    thread().post(backup_controls::Edit1, Painting::Newest, ControlChange::textOf(text));
 }
 
 }  // namespace kl720::form

@@ -13,9 +13,10 @@ struct FileChoice {
     std::string defaultExtension;  // "h86": added to a name typed without one
 };
 
-// What the window logic asks of a toolkit's window; every call is made on the GUI thread.
-// Controls are named as the form table names them. A selection or tick made here is the
-// program's, never the operator's: it runs no handler.
+// The seam between the window logic and a toolkit's window: what the logic asks of it, every
+// call made on the GUI thread; each toolkit implements it once. Controls are named as the form's
+// table names them. A selection or tick made here is the program's, never the operator's: it
+// runs no handler.
 class FormView {
   public:
     virtual ~FormView() = default;

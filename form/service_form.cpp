@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "backuptool/backup_image.h"
+#include "form/common_control_names.h"
 #include "system/paths.h"
 #include "system/remembered_choices.h"
 #include "system/settings_files.h"
@@ -54,8 +55,8 @@ void ServiceForm::openRememberedLine() {
 
 void ServiceForm::takeRememberedFile() {
     rememberedFile_ = readLastFile(files_);
-    view_.showText("Label1", files_.stage3File);
-    view_.showText("Label2", rememberedFile_);
+    view_.showText(common_controls::Label1, files_.stage3File);
+    view_.showText(common_controls::Label2, rememberedFile_);
 }
 
 void ServiceForm::PortChange(int item) {
@@ -95,7 +96,7 @@ void ServiceForm::chooseRememberedFile(const FileChoice& choice) {
         report(error);
         return;
     }
-    view_.showText("Label2", rememberedFile_);
+    view_.showText(common_controls::Label2, rememberedFile_);
 }
 
 void ServiceForm::startJournalledRun(JournalledOperation operation,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "form/common_control_names.h"
 #include "form/form_view.h"
 #include "form/window_thread.h"
 #include "line_setup/line_settings.h"
@@ -12,10 +13,14 @@ class ViewLineSelectors : public LineSelectors {
   public:
     ViewLineSelectors(FormView& view, WindowThread& thread) : view_(view), thread_(thread) {}
 
-    void showPort(std::string_view text, int item) override { show("Port", text, item); }
-    void showSpeed(std::string_view text, int item) override { show("Vitesse", text, item); }
-    std::string portText() const override { return shownText("Port"); }
-    std::string speedText() const override { return shownText("Vitesse"); }
+    void showPort(std::string_view text, int item) override {
+        show(common_controls::Port, text, item);
+    }
+    void showSpeed(std::string_view text, int item) override {
+        show(common_controls::Vitesse, text, item);
+    }
+    std::string portText() const override { return shownText(common_controls::Port); }
+    std::string speedText() const override { return shownText(common_controls::Vitesse); }
 
   private:
     void show(std::string_view control, std::string_view text, int item) {

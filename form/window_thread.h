@@ -48,9 +48,10 @@ struct ControlChange {
     }
 };
 
-// What a window toolkit promises the window logic about its GUI thread. A run works on a worker
-// thread so that the window goes on painting; what the run shows goes through `post` and never
-// waits, what it asks goes through `callAndWait` and `runBoxes` and waits for the GUI thread.
+// The seam between the window logic and a toolkit's GUI thread: what each toolkit promises the
+// logic about it. A run works on a worker thread so that the window goes on painting; what the
+// run shows goes through `post` and never waits, what it asks goes through `callAndWait` and
+// `runBoxes` and waits for the GUI thread.
 class WindowThread {
   public:
     virtual ~WindowThread() = default;

@@ -99,16 +99,10 @@ QWidget* makeControl(QWidget* parent, const form::Control& c, const form::FormTa
             button->setDefault(c.defaultButton);
             return button;
         }
-        case form::Kind::PictureButton: {
-            QToolButton* button = addPictureButton(parent, place, drawEmblem());
-            button->setObjectName(qtText(c.name));
-            return button;
-        }
-        case form::Kind::Picture: {
-            QLabel* picture = addPicture(parent, place, drawBanner(qtText(table.bannerText)));
-            picture->setObjectName(qtText(c.name));
-            return picture;
-        }
+        case form::Kind::PictureButton:
+            return addPictureButton(parent, c.name.c_str(), place, drawEmblem());
+        case form::Kind::Picture:
+            return addPicture(parent, c.name.c_str(), place, drawBanner(qtText(table.bannerText)));
         case form::Kind::GroupBox: {
             QGroupBox* group = addGroupBox(parent, c.name.c_str(), place, fontOf(c.font));
             setTextColour(group, c.textColour);

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 
 namespace kl720::form_qt {
 
@@ -188,9 +188,10 @@ QPushButton* addButton(QWidget* parent, const char* name, QRect place, const QSt
     return button;
 }
 
-QToolButton* addPictureButton(QWidget* parent, QRect place, const QPixmap& picture) {
+QToolButton* addPictureButton(QWidget* parent, const char* name, QRect place,
+                              const QPixmap& picture) {
     auto* button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("SpeedButton1"));
+    button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
     button->setIcon(QIcon(picture));
     button->setIconSize(picture.size());
@@ -198,9 +199,9 @@ QToolButton* addPictureButton(QWidget* parent, QRect place, const QPixmap& pictu
     return button;
 }
 
-QLabel* addPicture(QWidget* parent, QRect place, const QPixmap& picture) {
+QLabel* addPicture(QWidget* parent, const char* name, QRect place, const QPixmap& picture) {
     auto* image = new QLabel(parent);
-    image->setObjectName(QStringLiteral("Image1"));
+    image->setObjectName(QString::fromLatin1(name));
     image->setGeometry(place);
     image->setPixmap(picture);
     return image;

@@ -62,8 +62,9 @@ QComboBox* addLineSelector(QWidget* parent, const char* name, QRect place, const
 QPushButton* addButton(QWidget* parent, const char* name, QRect place, const QString& text,
                        const QFont& font);
 // A picture button without action; it never takes the focus.
-QToolButton* addPictureButton(QWidget* parent, QRect place, const QPixmap& picture);
-QLabel* addPicture(QWidget* parent, QRect place, const QPixmap& picture);
+QToolButton* addPictureButton(QWidget* parent, const char* name, QRect place,
+                              const QPixmap& picture);
+QLabel* addPicture(QWidget* parent, const char* name, QRect place, const QPixmap& picture);
 // A group box without caption: an etched frame, its inside the window's own background.
 QGroupBox* addGroupBox(QWidget* parent, const char* name, QRect place, const QFont& font);
 // A raised panel without caption.

@@ -10,7 +10,7 @@
 #include "form/form_table.h"
 #include "form/form_view.h"
 #include "form_qt/form_builder.h"
-#include "form_qt/window_thread.h"
+#include "form_qt/qt_window_thread.h"
 
 namespace kl720::form_qt {
 

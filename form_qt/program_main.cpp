@@ -4,7 +4,7 @@
 
 #include "form/menu_desktop.h"
 #include "form_qt/form_window.h"
-#include "form_qt/message_boxes.h"
+#include "form_qt/qt_message_boxes.h"
 #include "form_qt/text_conversion.h"
 #include "system/menu_start.h"
 #include "system/standard_streams.h"

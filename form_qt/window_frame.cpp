@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "form_qt/colours.h"
 #include "form_qt/form_controls.h"
+#include "form_qt/qt_colours.h"
 
 namespace kl720::form_qt {
 

@@ -4,10 +4,10 @@
 // After windows.h, whose types it uses.
 #include <commctrl.h>
 
-#include "form_win32/form_view.h"
 #include "form_win32/form_window.h"
-#include "form_win32/message_boxes.h"
-#include "form_win32/window_thread.h"
+#include "form_win32/win32_form_view.h"
+#include "form_win32/win32_message_boxes.h"
+#include "form_win32/win32_window_thread.h"
 #include "system/standard_streams.h"
 #include "system/termination_cleanup.h"
 
@@ -26,7 +26,7 @@ int runFormProgram(const form::FormProgram& program, int show) {
     window.quitWhenDestroyed(true);
     Win32MessageBoxes boxes(program.profile.title);
     boxes.setOwner(window.handle());
-    GuiThread thread(window.controls(), boxes);
+    Win32WindowThread thread(window.controls(), boxes);
     Win32FormView view(window);
     const std::unique_ptr<form::FormLogic> logic = program.makeLogic(view, thread, boxes);
     window.connect(*logic, thread);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doubles/test_files.h"
-#include "form/flash_form_table.h"
+#include "form/flash_control_names.h"
 #include "simulator/memory/sample_files.h"
 #include "tests/flashloader/flash_expectations.h"
 #include "tests/form/fake_window.h"
@@ -18,7 +18,7 @@ class FlashFormLogicTest : public ::testing::Test {
     std::vector<int> checkedSectors() {
         std::vector<int> sectors;
         for (int n = 0; n < kSectorCount; ++n) {
-            if (view().checks[form::sectorBoxName(n)].checked) {
+            if (view().checks[form::flash_controls::sectorBoxName(n)].checked) {
                 sectors.push_back(n);
             }
         }
@@ -70,7 +70,7 @@ TEST_F(FlashFormLogicTest, ATypePickIsSavedThenDecidesTheBoxesWithTheEraseChoice
     logic.ticked("Chb_eff_sauv_base", true);
     EXPECT_EQ(checkedSectors(), (std::vector<int>{0, 1, 3, 4, 5, 6, 7, 8}));
     // The operator's own tick stands through the next choice.
-    logic.ticked(form::sectorBoxName(2), true);
+    logic.ticked(form::flash_controls::sectorBoxName(2), true);
     logic.ticked("Chb_eff_sauv_appli", true);
     EXPECT_EQ(checkedSectors().size(), 19u);
     logic.ticked("Chb_eff_sauv_appli", false);
@@ -105,7 +105,7 @@ TEST_F(FlashFormLogicTest, AFlashFromTheButtonProgramsTheSelectedSectorsAndShows
             EXPECT_EQ(posted.painting, form::Painting::EveryState) << posted.change.text;
         }
     }
-    EXPECT_EQ(view().texts[form::sectorStateName(18)], " effacé ");
+    EXPECT_EQ(view().texts[form::flash_controls::sectorStateName(18)], " effacé ");
     // One line in the run journal.
     const std::string journal = readText(bench.folder.path() + "/Journal_KL720.csv");
     EXPECT_NE(journal.find("flashloader"), std::string::npos) << journal;

@@ -5,7 +5,6 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "form_qt/colours.h"
 #include "tests/form_qt/layout_expectation.h"
 #include "tests/form_qt/program_windows.h"
 #include "tests/form_qt/window_bench.h"
@@ -30,16 +29,10 @@ TEST_F(BackupLayoutTest, WrappedGuideLinesKeepTheirInnerBlanks) {
     EXPECT_TRUE(window.form().Lb_Mod_Empl[4]->wordWrap());
 }
 
-TEST_F(BackupLayoutTest, WindowCaptionPlaceSizeAndHiddenTrace) {
+TEST_F(BackupLayoutTest, TheTraceFieldStaysHiddenInTheShownWindow) {
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }, 2000));
     QTest::qWait(20);
-    EXPECT_EQ(textOf(window.windowTitle()),
-              "Sauvegarde et restitution des données du KL720 version 2.0");
-    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(110, 92));
-    EXPECT_EQ(window.frameGeometry().size(), QSize(812, 558));
-    EXPECT_EQ(window.palette().color(QPalette::Window), buttonFaceColour());
-    EXPECT_TRUE(window.font().bold());
     EXPECT_FALSE(window.form().Edit1->isVisible());
 }
 

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 #include "simulator/instrument/instrument.h"
 #include "simulator/memory/sample_files.h"
 #include "system/sha256.h"

@@ -11,8 +11,8 @@
 #include "form/gui_thread_boxes.h"
 #include "form_qt/display_queue.h"
 #include "form_qt/file_dialog.h"
-#include "form_qt/message_boxes.h"
 #include "form_qt/on_gui_thread.h"
+#include "form_qt/qt_message_boxes.h"
 #include "tests/form_qt/window_bench.h"
 
 namespace kl720::form_qt::test {

@@ -12,11 +12,11 @@
 #include "doubles/recording_boxes.h"
 #include "form/form_panels.h"
 #include "form/gui_thread_boxes.h"
-#include "form_qt/colours.h"
 #include "form_qt/form_controls.h"
 #include "form_qt/on_gui_thread.h"
+#include "form_qt/qt_colours.h"
+#include "form_qt/qt_window_thread.h"
 #include "form_qt/run_guard.h"
-#include "form_qt/window_thread.h"
 #include "tests/form_qt/painted_texts.h"
 #include "tests/form_qt/window_bench.h"
 

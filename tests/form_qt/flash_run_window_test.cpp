@@ -3,7 +3,7 @@
 #include <QProgressBar>
 #include <QTest>
 
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 #include "journal/journal_name.h"
 #include "simulator/instrument/instrument.h"
 #include "simulator/memory/sample_files.h"
@@ -109,6 +109,21 @@ TEST_F(FlashRunWindowTest, ACompleteRunFromTheButtonEndsOnItsOutcomeTable) {
         EXPECT_EQ(backgroundOf(form.Lb_etat_bloc[i]), toQColor(kLightYellow));
         const Colour row = sent.count(n) ? kLightRed : unsent.count(n) ? kLightBlue : kButtonFace;
         EXPECT_EQ(backgroundOf(form.roleCaption[i]), toQColor(row));
+        // The legend tells the same: the row has the colour of the square beside its caption.
+        const ShapeWidget* square = sent.count(n)     ? form.Shape2
+                                    : unsent.count(n) ? form.Shape1
+                                                      : form.Shape3;
+        ASSERT_TRUE(square->fill().has_value());
+        EXPECT_EQ(backgroundOf(form.roleCaption[i]), *square->fill());
+    }
+    const std::pair<const ShapeWidget*, const FormLabel*> legend[] = {
+        {form.Shape1, form.Label41}, {form.Shape2, form.Label42}, {form.Shape3, form.Label43}};
+    const char* const captions[] = {"Bloc logiciel non sélectionné",
+                                    "Bloc logiciel sélectionné et transmis", "Hors logiciel"};
+    for (std::size_t k = 0; k < std::size(legend); ++k) {
+        EXPECT_EQ(textOf(legend[k].second->text()), captions[k]);
+        EXPECT_EQ(legend[k].second->y(), legend[k].first->y());
+        EXPECT_LT(legend[k].first->geometry().right(), legend[k].second->x());
     }
 
     EXPECT_TRUE(form.Port->isEnabled());

@@ -6,9 +6,11 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
-#include "form_qt/message_boxes.h"
+#include "flashloader/sector_map.h"
+#include "form_qt/qt_message_boxes.h"
 #include "form_qt/selectors.h"
 #include "simulator/memory/sample_files.h"
 #include "tests/form_qt/program_windows.h"
@@ -95,12 +97,84 @@ TEST(FlashWindowStartUp, ABadPortFileIsReportedAndTheLaterStepsAreNotDone) {
     EXPECT_FALSE(bench.exists("Vits_com.txt"));
 }
 
+// The sector table as the operator reads it when the window opens: a row per sector, down the
+// flash in address order, each read across one line, every column lined up under its heading and
+// no caption running into the next column. Sector n's row, its controls in the group box's
+// coordinates:
+struct Row {
+    QRect role;
+    QRect box;
+    QRect address;
+    QRect state;
+
+    int top() const { return box.top(); }
+    int bottom() const {
+        return std::max({role.bottom(), box.bottom(), address.bottom(), state.bottom()});
+    }
+};
+
+Row rowOf(const FlashForm& form, int sector) {
+    const auto i = static_cast<std::size_t>(sector);
+    return {form.roleCaption[i]->geometry(), form.Chb_wr_bloc[i]->geometry(),
+            form.Lb_adr_bloc[i]->geometry(), form.Lb_etat_bloc[i]->geometry()};
+}
+
 class FlashWindowTest : public ::testing::Test {
   protected:
     WindowBench bench;
     FlashWindow window{bench.boxes};
     const FlashForm& form = window.form();
 };
+
+TEST_F(FlashWindowTest, TheSectorTableShowsEachSectorsRoleAndRangeAndNoStateYet) {
+    for (int n = 0; n < kSectorCount; ++n) {
+        SCOPED_TRACE(n);
+        const auto i = static_cast<std::size_t>(n);
+        EXPECT_EQ(textOf(form.roleCaption[i]->text()), kSectors[i].roleCaption);
+        EXPECT_EQ(textOf(form.Lb_adr_bloc[i]->text()), kSectors[i].addressCaption);
+        EXPECT_EQ(textOf(form.Lb_etat_bloc[i]->text()), "non défini");
+    }
+}
+
+TEST_F(FlashWindowTest, TheSectorTableGoesDownTheFlashARowOnALine) {
+    for (int n = 0; n < kSectorCount; ++n) {
+        SCOPED_TRACE(n);
+        const Row row = rowOf(form, n);
+        EXPECT_EQ(row.role.top(), row.top());
+        EXPECT_EQ(row.address.top(), row.top());
+        EXPECT_EQ(row.state.top(), row.top());
+        if (n + 1 < kSectorCount) {
+            EXPECT_GT(rowOf(form, n + 1).top(), row.bottom());
+        }
+    }
+}
+
+// The role captions end on one edge left of the boxes, "disponible" in its fixed width too; the
+// ranges start on one edge right of the boxes and end before the states, which start on one edge.
+TEST_F(FlashWindowTest, TheSectorTablesColumnsLineUpUnderTheirHeadingsAndNeverOverlap) {
+    const Row first = rowOf(form, 0);
+    const QRect boxesHeading = form.Lb_Chb_bloc->geometry();
+    const QRect statesHeading = form.Lb_titre_bloc->geometry();
+    EXPECT_LT(boxesHeading.bottom(), first.top());
+    EXPECT_LT(statesHeading.bottom(), first.top());
+    EXPECT_LE(boxesHeading.left(), first.box.left());
+    EXPECT_GE(boxesHeading.right(), first.box.right());
+    EXPECT_LE(statesHeading.left(), first.state.left());
+    EXPECT_GE(statesHeading.right(), first.state.left());
+    for (int n = 0; n < kSectorCount; ++n) {
+        SCOPED_TRACE(n);
+        const Row row = rowOf(form, n);
+        const auto i = static_cast<std::size_t>(n);
+        EXPECT_TRUE(form.roleCaption[i]->alignment() & Qt::AlignRight);
+        EXPECT_EQ(row.role.right(), first.role.right());
+        EXPECT_LT(row.role.right(), row.box.left());
+        EXPECT_EQ(row.box.left(), first.box.left());
+        EXPECT_EQ(row.address.left(), first.address.left());
+        EXPECT_GT(row.address.left(), row.box.right());
+        EXPECT_EQ(row.state.left(), first.state.left());
+        EXPECT_LT(row.address.right(), row.state.left());
+    }
+}
 
 TEST_F(FlashWindowTest, APortPickIsSavedBeforeThePortIsReopened) {
     // COM2 does not exist here: its open failure shows while the pick is already saved.

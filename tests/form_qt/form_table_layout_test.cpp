@@ -7,6 +7,8 @@
 #include "form/backup_form_table.h"
 #include "form/flash_form_table.h"
 #include "form_qt/form_builder.h"
+#include "form_qt/form_controls.h"
+#include "form_qt/qt_colours.h"
 #include "tests/form_qt/layout_expectation.h"
 #include "tests/form_qt/window_bench.h"
 
@@ -39,6 +41,18 @@ const char* qtKindOf(form::Kind kind) {
             return "QLineEdit";
     }
     return "?";
+}
+
+Qt::Alignment qtAlignmentOf(form::Align align) {
+    switch (align) {
+        case form::Align::Right:
+            return Qt::AlignRight;
+        case form::Align::Centre:
+            return Qt::AlignHCenter;
+        case form::Align::Left:
+            break;
+    }
+    return Qt::AlignLeft;
 }
 
 bool showsText(form::Kind kind) {
@@ -78,6 +92,7 @@ ControlLook lookOf(const form::Control& control, QWidget& widget) {
     }
     if (control.kind == form::Kind::Label) {
         look.background = control.background;
+        look.alignment = qtAlignmentOf(control.align);
     }
     return look;
 }
@@ -98,11 +113,22 @@ class FormTableLayoutTest : public ::testing::TestWithParam<Form> {
     QtForm built;
 };
 
+// A shape's outline and fill as the table gives them, in Qt's colours.
+std::pair<QColor, std::optional<QColor>> shapeColoursOf(const form::Control& control) {
+    return {toQColor(control.outline),
+            control.background ? std::optional(toQColor(*control.background)) : std::nullopt};
+}
+
 TEST_P(FormTableLayoutTest, EveryControlStandsWhereTheTableSaysWithItsTextFontAndColours) {
     for (const form::Control& control : table().controls) {
         QWidget* widget = built.get<QWidget>(control.name);
         EXPECT_EQ(differences(window, lookOf(control, *widget)), std::vector<std::string>{})
             << control.name;
+        if (control.kind == form::Kind::Shape) {
+            const auto* shape = built.get<ShapeWidget>(control.name);
+            EXPECT_EQ(std::pair(shape->outline(), shape->fill()), shapeColoursOf(control))
+                << control.name;
+        }
     }
     EXPECT_EQ(textOf(window.windowTitle()), table().caption);
 }

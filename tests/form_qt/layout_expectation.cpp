@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <sstream>
 
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 #include "form_qt/selectors.h"
 
 namespace kl720::form_qt::test {
@@ -81,6 +81,13 @@ std::vector<std::string> differences(QWidget& window, const ControlLook& look) {
         widget->palette().color(QPalette::WindowText) != toQColor(*look.textColour)) {
         found.push_back("text colour " +
                         widget->palette().color(QPalette::WindowText).name().toStdString());
+    }
+    if (look.alignment) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr ||
+            (label->alignment() & Qt::AlignHorizontal_Mask) != *look.alignment) {
+            found.push_back("alignment");
+        }
     }
     if (look.background) {
         if (!widget->autoFillBackground() ||

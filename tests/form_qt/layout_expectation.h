@@ -21,6 +21,7 @@ struct ControlLook {
     bool bold = false;
     std::optional<Colour> textColour{};
     std::optional<Colour> background{};
+    std::optional<Qt::Alignment> alignment{};  // a label's text across its width
 };
 
 // Every difference between the control and its look, one line each; empty when it matches.

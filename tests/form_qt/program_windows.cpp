@@ -1,7 +1,7 @@
 #include "tests/form_qt/program_windows.h"
 
-#include "form/backup_form_table.h"
-#include "form/flash_form_table.h"
+#include "form/backup_control_names.h"
+#include "form/flash_control_names.h"
 #include "form/form_program.h"
 
 namespace kl720::form_qt::test {
@@ -31,13 +31,21 @@ FlashForm flashFormOf(const QtForm& built) {
     form.Lb_choix_eff_sauv = built.get<FormLabel>("Lb_choix_eff_sauv");
     form.Chb_eff_sauv_base = built.get<QCheckBox>("Chb_eff_sauv_base");
     form.Chb_eff_sauv_appli = built.get<QCheckBox>("Chb_eff_sauv_appli");
+    form.Shape1 = built.get<ShapeWidget>("Shape1");
+    form.Label41 = built.get<FormLabel>("Label41");
+    form.Shape2 = built.get<ShapeWidget>("Shape2");
+    form.Label42 = built.get<FormLabel>("Label42");
+    form.Shape3 = built.get<ShapeWidget>("Shape3");
+    form.Label43 = built.get<FormLabel>("Label43");
     form.Group_Flash = built.get<QGroupBox>("Group_Flash");
+    form.Lb_Chb_bloc = built.get<FormLabel>("Lb_Chb_bloc");
+    form.Lb_titre_bloc = built.get<FormLabel>("Lb_titre_bloc");
     for (int n = 0; n < kSectorCount; ++n) {
         const auto i = static_cast<std::size_t>(n);
-        form.roleCaption[i] = built.get<FormLabel>(form::roleCaptionName(n));
-        form.Chb_wr_bloc[i] = built.get<QCheckBox>(form::sectorBoxName(n));
-        form.Lb_adr_bloc[i] = built.get<FormLabel>(form::sectorAddressName(n));
-        form.Lb_etat_bloc[i] = built.get<FormLabel>(form::sectorStateName(n));
+        form.roleCaption[i] = built.get<FormLabel>(form::flash_controls::roleCaptionName(n));
+        form.Chb_wr_bloc[i] = built.get<QCheckBox>(form::flash_controls::sectorBoxName(n));
+        form.Lb_adr_bloc[i] = built.get<FormLabel>(form::flash_controls::sectorAddressName(n));
+        form.Lb_etat_bloc[i] = built.get<FormLabel>(form::flash_controls::sectorStateName(n));
     }
     form.Fichier1 = built.command("Fichier1");
     form.Fichier2 = built.command("Fichier2");
@@ -59,9 +67,9 @@ BackupForm backupFormOf(const QtForm& built) {
     form.SpeedButton1 = built.get<QToolButton>("SpeedButton1");
     form.Lb_Titre_Fichier = built.get<FormLabel>("Lb_Titre_Fichier");
     form.Lb_Titr_Mod_Empl = built.get<FormLabel>("Lb_Titr_Mod_Empl");
-    for (int n = 1; n <= form::kGuideLines; ++n) {
+    for (int n = 1; n <= form::backup_controls::kGuideLines; ++n) {
         form.Lb_Mod_Empl[static_cast<std::size_t>(n - 1)] =
-            built.get<FormLabel>(form::guideLineName(n));
+            built.get<FormLabel>(form::backup_controls::guideLineName(n));
     }
     form.Panel1 = built.get<QFrame>("Panel1");
     form.Image1 = built.get<QLabel>("Image1");

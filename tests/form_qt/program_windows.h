@@ -46,7 +46,16 @@ struct FlashForm {
     FormLabel* Lb_choix_eff_sauv;
     QCheckBox* Chb_eff_sauv_base;
     QCheckBox* Chb_eff_sauv_appli;
+    // The legend: each square and the caption beside it.
+    ShapeWidget* Shape1;
+    FormLabel* Label41;
+    ShapeWidget* Shape2;
+    FormLabel* Label42;
+    ShapeWidget* Shape3;
+    FormLabel* Label43;
     QGroupBox* Group_Flash;
+    FormLabel* Lb_Chb_bloc;
+    FormLabel* Lb_titre_bloc;
     // Sector n's row: role caption Label(n + 3), selection box, address caption, state label.
     std::array<FormLabel*, kSectorCount> roleCaption;
     std::array<QCheckBox*, kSectorCount> Chb_wr_bloc;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
+#include <QTest>
 #include <filesystem>
 
+#include "form_qt/qt_colours.h"
 #include "form_qt/selectors.h"
 #include "tests/form_qt/program_windows.h"
 #include "tests/form_qt/window_bench.h"
@@ -15,6 +18,10 @@ struct WindowKind;
 
 template <>
 struct WindowKind<FlashWindow> {
+    static constexpr const char* caption =
+        "Terminal de programmation KL720 version 2.0 (-> Windows XP)";
+    static constexpr int outerWidth = 812;
+    static constexpr int outerHeight = 630;
     static constexpr const char* lastFileSetting = "Nameh86.txt";
     static constexpr const char* extension = ".h86";
     static constexpr const char* monitorFile = "bootstra.h86";
@@ -26,6 +33,10 @@ struct WindowKind<FlashWindow> {
 
 template <>
 struct WindowKind<BackupWindow> {
+    static constexpr const char* caption =
+        "Sauvegarde et restitution des données du KL720 version 2.0";
+    static constexpr int outerWidth = 812;
+    static constexpr int outerHeight = 558;
     static constexpr const char* lastFileSetting = "Namesave.txt";
     static constexpr const char* extension = ".sav";
     static constexpr const char* monitorFile = "Sauv_720.h86";
@@ -44,6 +55,33 @@ class ServiceWindowTest : public ::testing::Test {
 
 using BothWindows = ::testing::Types<FlashWindow, BackupWindow>;
 TYPED_TEST_SUITE(ServiceWindowTest, BothWindows);
+
+TYPED_TEST(ServiceWindowTest, OpensAtTheFormsPlaceWithItsCaptionSizeAndTheDesktopsButtonFace) {
+    using Kind = typename TestFixture::Kind;
+    TypeParam window(this->bench.boxes);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(textOf(window.windowTitle()), Kind::caption);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(110, 92));
+    EXPECT_EQ(window.frameGeometry().size(), QSize(Kind::outerWidth, Kind::outerHeight));
+    EXPECT_EQ(window.palette().color(QPalette::Window), buttonFaceColour());
+    EXPECT_TRUE(window.font().bold());
+    EXPECT_EQ(window.font().pixelSize(), 13);
+}
+
+TYPED_TEST(ServiceWindowTest, EachGaugeShowsItsPercentageInItsMiddle) {
+    TypeParam window(this->bench.boxes);
+    for (QProgressBar* gauge : {window.form().Gauge1, window.form().Gauge2}) {
+        SCOPED_TRACE(textOf(gauge->objectName()));
+        EXPECT_EQ(gauge->minimum(), 0);
+        EXPECT_EQ(gauge->maximum(), 100);
+        EXPECT_TRUE(gauge->isTextVisible());
+        EXPECT_EQ(gauge->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        gauge->setValue(37);
+        EXPECT_EQ(textOf(gauge->text()), "37%");
+    }
+}
 
 TYPED_TEST(ServiceWindowTest, AnEmptyFolderGetsItsSettingsFilesAndCom1At38400) {
     using Kind = typename TestFixture::Kind;

@@ -14,9 +14,9 @@
 #include "doubles/recording_boxes.h"
 #include "form/form_logic.h"
 #include "form/form_table.h"
-#include "form_win32/form_view.h"
 #include "form_win32/form_window.h"
-#include "form_win32/window_thread.h"
+#include "form_win32/win32_form_view.h"
+#include "form_win32/win32_window_thread.h"
 #include "system/program_profile.h"
 
 namespace kl720::test {
@@ -141,7 +141,7 @@ struct FormHarness {
 
     form_win32::FormWindow window;
     ObservingBoxes boxes;
-    form_win32::GuiThread thread;
+    form_win32::Win32WindowThread thread;
     form_win32::Win32FormView view;
     RecordingLogic logic;
 };

@@ -10,6 +10,7 @@
 #include "doubles/temp_folder.h"
 #include "flashloader/sector_map.h"
 #include "form/backup_form_table.h"
+#include "form/flash_control_names.h"
 #include "form/flash_form_table.h"
 #include "form/form_table.h"
 #include "simulator/instrument/instrument.h"
@@ -455,7 +456,7 @@ TEST_F(Win32FlashWindow, TheSectorBoxWithTheFocusShowsIt) {
     const auto sectorBoxes = [&](const wine::Screenshot& shot) {
         std::vector<std::vector<std::uint32_t>> boxes;
         for (int n = 0; n < kSectorCount; ++n) {
-            boxes.push_back(pixelsOf(shot, form::sectorBoxName(n)));
+            boxes.push_back(pixelsOf(shot, form::flash_controls::sectorBoxName(n)));
         }
         return boxes;
     };

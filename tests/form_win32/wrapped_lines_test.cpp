@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "form/backup_control_names.h"
 #include "form/backup_form_table.h"
 #include "form_win32/text_conversion.h"
 
@@ -48,7 +49,8 @@ TEST_F(GuideFont, TheGuidesBlanksPushTheNextWordOntoTheSecondLine) {
         const wchar_t* secondLineStart;
     };
     for (const Case c : {Case{4, L"imprimante"}, Case{5, L"(vis"}}) {
-        const form::Control& label = form::at(form::backupFormTable(), form::guideLineName(c.line));
+        const form::Control& label =
+            form::at(form::backupFormTable(), form::backup_controls::guideLineName(c.line));
         SCOPED_TRACE(label.name);
         const std::wstring text = wideText(label.text);
         const std::vector<std::wstring> lines = wrappedLines(dc_, text, label.place.width);

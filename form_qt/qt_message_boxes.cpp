@@ -1,4 +1,4 @@
-#include "form_qt/message_boxes.h"
+#include "form_qt/qt_message_boxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "form_qt/window_thread.h"
+#include "form_qt/qt_window_thread.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "form_qt/colours.h"
+#include "form_qt/qt_colours.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // as each kind of box has them, and the answer taken from the button the operator used. A helper
 // thread plays the operator: it finds the box, reads it, and answers it.
 
-#include "form_win32/message_boxes.h"
+#include "form_win32/win32_message_boxes.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "form_win32/message_boxes.h"
+#include "form_win32/win32_message_boxes.h"
 
 #include "form_win32/text_conversion.h"
 

@@ -1,4 +1,4 @@
-#include "form_win32/form_view.h"
+#include "form_win32/win32_form_view.h"
 
 #include "form_win32/file_dialog.h"
 

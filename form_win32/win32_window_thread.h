@@ -22,13 +22,13 @@ namespace kl720::form_win32 {
 // this thread and wait there; what a run shows is queued and applied by a timer at the screen's
 // pace while the run lasts, the latest state of each control only; the operator's input meant for
 // the form's window is dropped while a run lasts, and its close request refused by the window.
-class GuiThread : public form::WindowThread {
+class Win32WindowThread : public form::WindowThread {
   public:
     // `shown` are the window's own boxes, called on this thread only.
-    GuiThread(FormControls& controls, MessageBoxes& shown);
-    ~GuiThread() override;
-    GuiThread(const GuiThread&) = delete;
-    GuiThread& operator=(const GuiThread&) = delete;
+    Win32WindowThread(FormControls& controls, MessageBoxes& shown);
+    ~Win32WindowThread() override;
+    Win32WindowThread(const Win32WindowThread&) = delete;
+    Win32WindowThread& operator=(const Win32WindowThread&) = delete;
 
     void callAndWait(const std::function<void()>& call) override;
     void post(std::string_view control, form::Painting painting,

@@ -10,7 +10,7 @@
 namespace kl720::form_win32 {
 
 // The operator's boxes as Win32 message boxes, modal to the form's window; called on the GUI
-// thread only (a run's worker goes through GuiThread::runBoxes).
+// thread only (a run's worker goes through Win32WindowThread::runBoxes).
 class Win32MessageBoxes : public MessageBoxes {
   public:
     // `applicationTitle` (UTF-8) captions the standard error box.

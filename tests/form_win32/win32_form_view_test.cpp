@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "form/backup_form_table.h"
+#include "form/flash_control_names.h"
 #include "form/flash_form_table.h"
 #include "tests/form_win32/form_harness.h"
 
@@ -77,11 +78,11 @@ TEST_F(FlashView, TheProgramsSelectionsAndTicksRunNoHandler) {
     harness.view.showInSelector("Port", "COM2", 1);
     harness.view.showInSelector("ComboB_choix_appli", "", -1);
     harness.view.showCheck("Chb_eff_sauv_base", true, true);
-    harness.view.showCheck(form::sectorBoxName(3), true, false);
+    harness.view.showCheck(form::flash_controls::sectorBoxName(3), true, false);
     harness.pump();
     EXPECT_TRUE(harness.logic.events.empty());
     EXPECT_EQ(::SendMessageW(harness.handle("Chb_eff_sauv_base"), BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_FALSE(::IsWindowEnabled(harness.handle(form::sectorBoxName(3))));
+    EXPECT_FALSE(::IsWindowEnabled(harness.handle(form::flash_controls::sectorBoxName(3))));
 }
 
 TEST_F(FlashView, TheOperatorsClickTickAndPickReachTheLogic) {

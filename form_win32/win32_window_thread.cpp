@@ -1,4 +1,4 @@
-#include "form_win32/window_thread.h"
+#include "form_win32/win32_window_thread.h"
 
 #include <exception>
 
@@ -40,7 +40,7 @@ bool isCommandingFrameClick(const MSG& message) {
 
 }  // namespace
 
-GuiThread::GuiThread(FormControls& controls, MessageBoxes& shown)
+Win32WindowThread::Win32WindowThread(FormControls& controls, MessageBoxes& shown)
     : controls_(controls),
       runBoxes_(
           shown, [this](const std::function<void()>& call) { callAndWait(call); },
@@ -49,7 +49,7 @@ GuiThread::GuiThread(FormControls& controls, MessageBoxes& shown)
     auto* instance = reinterpret_cast<HINSTANCE>(::GetModuleHandleW(nullptr));
     WNDCLASSEXW messageClass{};
     messageClass.cbSize = sizeof(messageClass);
-    messageClass.lpfnWndProc = &GuiThread::procedure;
+    messageClass.lpfnWndProc = &Win32WindowThread::procedure;
     messageClass.hInstance = instance;
     messageClass.lpszClassName = kGuiThreadClass;
     ::RegisterClassExW(&messageClass);  // fails harmlessly when registered already
@@ -57,7 +57,7 @@ GuiThread::GuiThread(FormControls& controls, MessageBoxes& shown)
                                   instance, this);
 }
 
-GuiThread::~GuiThread() {
+Win32WindowThread::~Win32WindowThread() {
     waitForRunEnd();
     if (worker_.joinable()) {
         worker_.join();
@@ -67,13 +67,14 @@ GuiThread::~GuiThread() {
     }
 }
 
-LRESULT CALLBACK GuiThread::procedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32WindowThread::procedure(HWND handle, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         ::SetWindowLongPtrW(handle, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* thread = reinterpret_cast<GuiThread*>(::GetWindowLongPtrW(handle, GWLP_USERDATA));
+    auto* thread = reinterpret_cast<Win32WindowThread*>(::GetWindowLongPtrW(handle, GWLP_USERDATA));
     if (thread == nullptr) {
         return ::DefWindowProcW(handle, message, wParam, lParam);
     }
@@ -105,7 +106,7 @@ LRESULT CALLBACK GuiThread::procedure(HWND handle, UINT message, WPARAM wParam, 
     return ::DefWindowProcW(handle, message, wParam, lParam);
 }
 
-void GuiThread::callAndWait(const std::function<void()>& call) {
+void Win32WindowThread::callAndWait(const std::function<void()>& call) {
     if (onGuiThread()) {
         call();
         return;
@@ -119,8 +120,8 @@ void GuiThread::callAndWait(const std::function<void()>& call) {
     }
 }
 
-void GuiThread::post(std::string_view control, form::Painting painting,
-                     form::ControlChange change) {
+void Win32WindowThread::post(std::string_view control, form::Painting painting,
+                             form::ControlChange change) {
     bool first = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -135,7 +136,7 @@ void GuiThread::post(std::string_view control, form::Painting painting,
     }
 }
 
-void GuiThread::applyQueued() {
+void Win32WindowThread::applyQueued() {
     std::vector<form::QueuedChange> batch;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -154,7 +155,7 @@ void GuiThread::applyQueued() {
     }
 }
 
-void GuiThread::applyFrame() {
+void Win32WindowThread::applyFrame() {
     HWND window = controls_.window();
     if (window != nullptr && ::IsIconic(window) != FALSE) {
         // Nothing of a minimized window can be seen: its controls wait for the frame after it
@@ -166,14 +167,14 @@ void GuiThread::applyFrame() {
     applyQueued();
 }
 
-void GuiThread::showNow() {
+void Win32WindowThread::showNow() {
     applyQueued();
     if (HWND window = controls_.window(); window != nullptr && ::IsWindow(window)) {
         ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
 }
 
-void GuiThread::startRun(std::function<void()> run) {
+void Win32WindowThread::startRun(std::function<void()> run) {
     if (running_.load()) {
         return;
     }
@@ -196,7 +197,7 @@ void GuiThread::startRun(std::function<void()> run) {
     });
 }
 
-void GuiThread::runEnded() {
+void Win32WindowThread::runEnded() {
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -206,7 +207,7 @@ void GuiThread::runEnded() {
     running_ = false;
 }
 
-void GuiThread::waitForRunEnd() {
+void Win32WindowThread::waitForRunEnd() {
     bool quit = false;
     WPARAM quitCode = 0;
     while (running_.load()) {
@@ -228,7 +229,7 @@ void GuiThread::waitForRunEnd() {
     }
 }
 
-bool GuiThread::dropsInput(const MSG& message) const {
+bool Win32WindowThread::dropsInput(const MSG& message) const {
     if (!running_.load() || message.hwnd == nullptr) {
         return false;
     }
@@ -240,7 +241,7 @@ bool GuiThread::dropsInput(const MSG& message) const {
     return isKeyOrMouse(message.message) || isCommandingFrameClick(message);
 }
 
-bool GuiThread::deliver(MSG& message) {
+bool Win32WindowThread::deliver(MSG& message) {
     if (message.message == WM_QUIT) {
         return false;
     }
@@ -256,7 +257,7 @@ bool GuiThread::deliver(MSG& message) {
     return true;
 }
 
-int GuiThread::runMessageLoop() {
+int Win32WindowThread::runMessageLoop() {
     MSG message{};
     for (;;) {
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
