@@ -21,19 +21,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(floor_definitions "-D_WIN32_WINNT=${kl720_windows_floor} -DWINVER=${kl720_windows_floor}")
-string(REPLACE "." ";" subsystem_parts ${kl720_subsystem_version})
-list(GET subsystem_parts 0 subsystem_major)
-list(GET subsystem_parts 1 subsystem_minor)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ \
--Wl,--major-subsystem-version,${subsystem_major},--minor-subsystem-version,${subsystem_minor}")
-# The resource compiler reads windows.h too.
-set(CMAKE_RC_FLAGS_INIT "${floor_definitions}")
+# The floor itself (kl720_windows_floor, kl720_subsystem_version) is applied by
+# cmake/windows-floor.cmake at every configure: flags given here as first values stay in a build
+# folder's cache as they were when the folder was made, whatever the toolchain says later.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # This compiler (GCC 12 for mingw-w64) warns falsely of overlapping copies inside its own
 # std::string when it inlines a concatenation (-Wrestrict); the native build keeps the warning on
 # the same code. The release build is at -O2, as the native one, and its programs are stripped.
-set(CMAKE_CXX_FLAGS_INIT "${floor_definitions} -Wno-restrict")
-set(CMAKE_C_FLAGS_INIT "${floor_definitions}")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
