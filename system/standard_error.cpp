@@ -43,6 +43,11 @@ StandardError readPastEndOfFile() {
     return StandardError("Lecture au-delà de la fin de fichier.");
 }
 
+StandardError fileTooLarge(std::uint64_t largestBytes) {
+    return StandardError("Fichier trop grand (plus de " + std::to_string(largestBytes) +
+                         " octets).");
+}
+
 StandardError notAnInteger(std::string_view text) {
     std::string report = "'";
     report.append(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ std::string systemErrorText(int errorCode);
 
 StandardError fileFailure(int errorCode);
 StandardError readPastEndOfFile();
+// A file that a run would have to hold whole, larger than it may be.
+StandardError fileTooLarge(std::uint64_t largestBytes);
 StandardError notAnInteger(std::string_view text);
 
 // Decimal text to a signed 32-bit integer: blanks before it, an optional sign, then digits only.
