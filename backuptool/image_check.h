@@ -1,12 +1,11 @@
 #pragma once
 
-#include "backuptool/image_file_reader.h"
+#include <string_view>
 
 namespace kl720 {
 
-// True when the file holds a whole image (8704 bytes or more; only those are used) and every
-// stored group checksum equals the sum of its 16 data bytes. Reads from where the reader stands,
-// one byte at a time. Throws StandardError when reading fails.
-bool holdsSoundImage(ImageFileReader& image);
+// True when `bytes` hold a whole image (8704 bytes or more; only those are used) and every stored
+// group checksum equals the sum of its 16 data bytes.
+bool holdsSoundImage(std::string_view bytes);
 
 }  // namespace kl720

@@ -2,6 +2,7 @@
 
 #include "backuptool/transfer_display.h"
 #include "line_setup/loader_bringup.h"
+#include "link/hex_record_scanner.h"
 #include "link/stage_images.h"
 #include "system/standard_error.h"
 
@@ -11,19 +12,20 @@ void runWithBackupMonitor(TransferRun& run, const std::function<void()>& exchang
                           const std::function<void()>& checkFirst) {
     run.panel.setPortSelectorEnabled(false);
     run.panel.setSpeedSelectorEnabled(false);
+    RunFiles ownFiles;
+    FileSnapshot& monitor = filesOf(run, ownFiles).snapshot(run.stage3File, kHexFileExtent);
     try {
         resetTransferDisplay(run.panel, run.progress);
         if (checkFirst) {
             checkFirst();
         }
-        if (monitorCanBeSent(run.stage3File, run.boxes) &&
+        if (monitorCanBeSent(monitor, run.boxes) &&
             bringUpLoader(run.port, run.panel, run.boxes,
                           stage2ImageFor(kBackupToolProfile.stage2)) &&
-            loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress)) {
+            loadMonitor(monitor, run.port, run.panel, run.boxes, run.progress)) {
             exchange();
         }
     } catch (const StandardError& error) {
-        // Files opened by the failing step are closed by the time the report shows.
         run.boxes.standardError(error.text());
     }
     run.panel.setPortSelectorEnabled(true);

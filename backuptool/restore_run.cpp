@@ -1,10 +1,8 @@
 #include "backuptool/backup_image.h"
 #include "backuptool/image_check.h"
-#include "backuptool/image_file_reader.h"
 #include "backuptool/monitor_session.h"
 #include "backuptool/transfer_display.h"
 #include "backuptool/transfer_run.h"
-#include "system/settings_files.h"
 
 namespace kl720 {
 
@@ -17,10 +15,10 @@ constexpr std::string_view kCommunicationCaption = "Défaut de communication";
 
 // The image's 512 groups, each group's 16 data bytes sent and the instrument's checksum of them
 // compared with the stored one. False once "Checksum incorrecte" is shown.
-bool sendGroups(TransferRun& run, ImageFileReader& image, TransferTrace& trace) {
+bool sendGroups(TransferRun& run, std::string_view image, TransferTrace& trace) {
     unsigned groupPosition = 0;
     for (unsigned position = 0; position < kImageBytes; ++position) {
-        const std::uint8_t byte = image.readByte();
+        const auto byte = static_cast<std::uint8_t>(image[position]);
         ++groupPosition;
         const unsigned group = position / kGroupBytes;
         if (groupPosition == 1 && run.instrumentState != nullptr) {
@@ -32,7 +30,6 @@ bool sendGroups(TransferRun& run, ImageFileReader& image, TransferTrace& trace) 
             // The stored checksum is the reference; silence never matches it.
             const auto answer = run.port.waitReply(run.port.tick(), kGroupAnswerLimitMs);
             if (!answer || *answer != byte) {
-                image.close();
                 run.boxes.failure("Checksum incorrecte", kCommunicationCaption);
                 return false;
             }
@@ -47,7 +44,7 @@ bool sendGroups(TransferRun& run, ImageFileReader& image, TransferTrace& trace) 
     return true;
 }
 
-void restore(TransferRun& run) {
+void restore(TransferRun& run, FileSnapshot& imageFile) {
     const Tick start = run.port.tick();
     run.port.writeByte(kRestoreCommand);
     const auto echo = run.port.waitReply(start, kEchoLimitMs);
@@ -55,20 +52,19 @@ void restore(TransferRun& run) {
         run.boxes.failure("Restitution non prise en compte", kCommunicationCaption);
         return;
     }
-    if (!fileExists(run.backupFile)) {
+    if (!imageFile.found()) {
         run.boxes.failure("Selectionnez le fichier a restituer", "Fichier inexistant");
         return;
     }
-    ImageFileReader image(run.backupFile);
     // A damaged image would be found only after part of it had overwritten the instrument's
-    // data, so the whole image is checked before the first byte goes out.
+    // data, so the whole image is checked before the first byte goes out; the bytes sent are
+    // those checked.
+    const std::string_view image = imageFile.bytes();
     if (!holdsSoundImage(image)) {
-        image.close();
         run.boxes.failure("Fichier de sauvegarde incomplet ou altéré",
                           "Défaut de données du fichier de sauvegarde");
         return;
     }
-    image.rewind();
     run.port.delayMs(1);
     run.panel.showTransferStatus(" Restitution en cours ", kLightYellow);
     TransferTrace trace(run.panel);
@@ -79,7 +75,6 @@ void restore(TransferRun& run) {
         return;
     }
     run.panel.showByteCount(byteCountText(kImageDataBytes));
-    image.close();
     run.panel.showTransferStatus(" Restitution terminée ", kGrey);
     run.boxes.beep();
 }
@@ -87,7 +82,9 @@ void restore(TransferRun& run) {
 }  // namespace
 
 void runRestore(TransferRun& run) {
-    runWithBackupMonitor(run, [&run] { restore(run); });
+    RunFiles ownFiles;
+    FileSnapshot& image = filesOf(run, ownFiles).snapshot(run.backupFile, kImageExtent);
+    runWithBackupMonitor(run, [&run, &image] { restore(run, image); });
 }
 
 }  // namespace kl720

@@ -10,14 +10,15 @@
 #include "display/progress_pair.h"
 #include "journal/instrument_state.h"
 #include "link/serial_port.h"
+#include "system/file_snapshot.h"
 #include "system/kept_files.h"
 
 namespace kl720 {
 
 // What a backup or restore run works on: the window's open port, its display and boxes, its
 // progress pair, the monitor file, the backup image file, what keeps the instrument's answers
-// about its data for the journal, and the files besides the monitor that a backup image must
-// never replace.
+// about its data for the journal, the files besides the monitor that a backup image must never
+// replace, and where the files are read.
 struct TransferRun {
     SerialPort& port;
     TransferPanel& panel;
@@ -29,6 +30,9 @@ struct TransferRun {
     // nothing keeps them.
     InstrumentState* instrumentState = nullptr;
     std::vector<KeptFile> keptFiles = {};
+    // Where the monitor and the image are read once, shared with the checks before the run and
+    // the journal's digest; none: the run reads each once on its own.
+    RunFiles* files = nullptr;
 };
 
 // Saves the instrument's 8192 data bytes with their group checksums into the backup file. A
@@ -39,12 +43,13 @@ struct TransferRun {
 std::optional<std::string> runBackup(TransferRun& run);
 
 // Writes the backup file back into the instrument, group by group, each confirmed by the
-// instrument's checksum. An incomplete or altered image is refused before any data is sent.
+// instrument's checksum. An incomplete or altered image is refused before any data is sent; the
+// bytes sent are those checked.
 void runRestore(TransferRun& run);
 
 // Reads the instrument's data exactly as a backup does (the backup monitor brought up, 53h and its
 // echo, 06h, then 8704 bytes with their group checksums) and compares them with the image in
-// run.backupFile instead of writing any file. The image is read and checked whole before the
+// run.backupFile instead of writing any file. The image is read once and checked whole before the
 // instrument is woken; a damaged one gets the restore's own failure and nothing is sent.
 // Returns the comparison of the image (first) with the instrument's data (second); none when the
 // run failed, its failure shown. Beeps at the end when they are equal; shows nothing more when

@@ -3,7 +3,6 @@
 #include "backuptool/backup_exchange.h"
 #include "backuptool/backup_image.h"
 #include "backuptool/image_check.h"
-#include "backuptool/image_file_reader.h"
 #include "backuptool/monitor_session.h"
 #include "backuptool/transfer_display.h"
 #include "backuptool/transfer_run.h"
@@ -15,30 +14,17 @@ namespace {
 
 using Image = std::vector<std::uint8_t>;
 
-// The image's first 8704 bytes, or none when the file is shorter or a group's stored checksum is
-// not the sum of its data: the restore's own judgement. Throws StandardError when reading fails.
-std::optional<Image> readSoundImage(const std::string& path) {
-    ImageFileReader reader(path);
-    if (!holdsSoundImage(reader)) {
-        return std::nullopt;
-    }
-    reader.rewind();
-    Image image(kImageBytes);
-    for (std::uint8_t& byte : image) {
-        byte = reader.readByte();
-    }
-    return image;
-}
-
-// The image to verify against, or none with its failure shown.
-std::optional<Image> imageToVerify(TransferRun& run) {
+// The image's first 8704 bytes, or none with its failure shown: the restore's own judgement of
+// a file too short or with a group whose stored checksum is not the sum of its data.
+std::optional<Image> imageToVerify(TransferRun& run, FileSnapshot& imageFile) {
     try {
-        std::optional<Image> image = readSoundImage(run.backupFile);
-        if (!image) {
+        const std::string_view bytes = imageFile.bytes();
+        if (!holdsSoundImage(bytes)) {
             run.boxes.failure("Fichier de sauvegarde incomplet ou altéré",
                               "Défaut de données du fichier de sauvegarde");
+            return std::nullopt;
         }
-        return image;
+        return Image(bytes.begin(), bytes.begin() + kImageBytes);
     } catch (const StandardError& error) {
         run.boxes.standardError(error.text());
         return std::nullopt;
@@ -77,7 +63,9 @@ std::optional<ImageComparison> verify(TransferRun& run, const Image& image) {
 std::optional<ImageComparison> runVerify(TransferRun& run) {
     // Known whole before the instrument is woken, which would otherwise be left in its monitor
     // for a comparison that cannot be made.
-    const std::optional<Image> image = imageToVerify(run);
+    RunFiles ownFiles;
+    const std::optional<Image> image =
+        imageToVerify(run, filesOf(run, ownFiles).snapshot(run.backupFile, kImageExtent));
     if (!image) {
         return std::nullopt;
     }

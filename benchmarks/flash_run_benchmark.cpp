@@ -87,9 +87,10 @@ struct FileTraffic {
 };
 
 FileTraffic trafficOf(const std::string& path) {
+    FileSnapshot file(path, kHexFileExtent);
     HexRecordReader reader([](std::uint32_t) {}, [] {});
     FileTraffic traffic;
-    reader.start(path);
+    reader.start(file);
     RecordFrame frame;
     while (!reader.atEnd()) {
         if (reader.readRecord(frame) == RecordOutcome::Record) {

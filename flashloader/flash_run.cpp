@@ -9,7 +9,6 @@
 #include "link/hex_record_reader.h"
 #include "link/record_failure_text.h"
 #include "link/stage_images.h"
-#include "system/settings_files.h"
 #include "system/standard_error.h"
 
 namespace kl720 {
@@ -115,21 +114,24 @@ void noteRecordWritten(FlashRun& run, const RecordFrame& frame, std::uint32_t lo
     }
 }
 
+// The two files a run reads, each once: checked, then sent from the bytes the check passed.
+struct FlashFiles {
+    FileSnapshot& monitor;
+    FileSnapshot& application;
+};
+
 // Streams the records of selected sectors to the monitor. Each sent frame's reply is read once,
-// after the rest of the record's line has been read from the file.
-bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
+// after the rest of the record's line has been read. The records are those the check passed: the
+// sectors are erased by now, and the file on the disk may have changed or gone since.
+bool writeApplication(FlashRun& run, FileSnapshot& application, std::uint32_t& lastLoadAddress) {
     run.port.delayMs(1);
     run.progress.setCounter(0);
     run.progress.setTotal(1);
     run.panel.showTransferStatus(" Ecriture en cours ", kLightYellow);
-    if (!fileExists(run.applicationFile)) {
-        run.boxes.failure("Fichier absent", kApplicationCaption);
-        return false;
-    }
     ProgressPair& progress = run.progress;
     HexRecordReader reader([&progress](std::uint32_t total) { progress.setTotal(total); },
                            [&progress] { progress.advanceFlashProgress(); });
-    reader.start(run.applicationFile);
+    reader.start(application);
     RecordFrame frame;
     while (!reader.atEnd()) {
         const RecordOutcome outcome = reader.readRecord(frame);
@@ -172,12 +174,12 @@ bool writeApplication(FlashRun& run, std::uint32_t& lastLoadAddress) {
 
 // The application is read whole before the first zero byte: a file that would stop the write
 // half-way, once the sectors are erased, would leave the instrument without a program.
-bool applicationCanBeSent(FlashRun& run) {
-    if (!fileExists(run.applicationFile)) {
+bool applicationCanBeSent(FlashRun& run, FileSnapshot& application) {
+    if (!application.found()) {
         run.boxes.failure("Fichier absent", kApplicationCaption);
         return false;
     }
-    if (const auto fault = checkHexFile(run.applicationFile)) {
+    if (const auto fault = checkHexFile(application)) {
         run.boxes.failure(recordFailureText(*fault), kApplicationCaption);
         return false;
     }
@@ -185,14 +187,15 @@ bool applicationCanBeSent(FlashRun& run) {
 }
 
 // Everything from the files' check to the last frame; false as soon as a step has failed.
-bool programFlash(FlashRun& run, std::uint32_t& lastLoadAddress) {
-    return monitorCanBeSent(run.stage3File, run.boxes) && applicationCanBeSent(run) &&
+bool programFlash(FlashRun& run, FlashFiles files, std::uint32_t& lastLoadAddress) {
+    return monitorCanBeSent(files.monitor, run.boxes) &&
+           applicationCanBeSent(run, files.application) &&
            bringUpLoader(run.port, run.panel, run.boxes,
                          stage2ImageFor(kFlashTerminalProfile.stage2),
                          [&run] { run.panel.showAddress("0"); }) &&
-           loadMonitor(run.stage3File, run.port, run.panel, run.boxes, run.progress) &&
+           loadMonitor(files.monitor, run.port, run.panel, run.boxes, run.progress) &&
            checkProtection(run) && unprotect(run) && eraseSectors(run) &&
-           writeApplication(run, lastLoadAddress);
+           writeApplication(run, files.application, lastLoadAddress);
 }
 
 }  // namespace
@@ -202,10 +205,14 @@ void runFlashProgramming(FlashRun& run) {
     run.panel.setSpeedSelectorEnabled(false);
     resetFlashDisplay(run.panel, run.progress);
     std::uint32_t lastLoadAddress = 0;
+    RunFiles ownFiles;
+    RunFiles& files = run.files != nullptr ? *run.files : ownFiles;
     try {
-        programFlash(run, lastLoadAddress);
+        programFlash(run,
+                     {files.snapshot(run.stage3File, kHexFileExtent),
+                      files.snapshot(run.applicationFile, kHexFileExtent)},
+                     lastLoadAddress);
     } catch (const StandardError& failure) {
-        // The reader has closed its file before the failure reached here.
         run.boxes.standardError(failure.text());
     }
     run.panel.showAddress(std::to_string(lastLoadAddress));

@@ -54,7 +54,8 @@ TransferRun BackupFormLogic::transferRun(JournalledRun& journal) {
                        files().stage3File,
                        rememberedFile(),
                        &journal.instrumentState(),
-                       keptWorkingFiles(files().folder)};
+                       keptWorkingFiles(files().folder),
+                       journal.files()};
 }
 
 void BackupFormLogic::Button1Click() {

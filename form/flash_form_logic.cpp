@@ -103,7 +103,8 @@ FlashRun FlashFormLogic::flashRun(JournalledRun& journal) {
     return FlashRun{serialPort(),     panel_,
                     journal.boxes(),  progress_,
                     protectionTable_, files().stage3File,
-                    rememberedFile(), &journal.instrumentState()};
+                    rememberedFile(), &journal.instrumentState(),
+                    journal.files()};
 }
 
 void FlashFormLogic::Button1Click() {

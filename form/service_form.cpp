@@ -4,6 +4,7 @@
 
 #include "backuptool/backup_image.h"
 #include "form/common_control_names.h"
+#include "link/hex_record_scanner.h"
 #include "system/paths.h"
 #include "system/remembered_choices.h"
 #include "system/settings_files.h"
@@ -107,11 +108,13 @@ void ServiceForm::startJournalledRun(JournalledOperation operation,
     // What the run names is read now, on the GUI thread, as the operator sees it.
     RunIdentity identity{std::string(profile_.name), operation, selectors_.portText(),
                          selectors_.speedText(), fullPathIn(files_.folder, rememberedFile_)};
-    if (operation != JournalledOperation::Flash) {
-        identity.usedBytes = kImageBytes;  // a longer image's first 8704 bytes
-    }
+    // A longer image's first 8704 bytes; the whole application.
+    identity.fileExtent = operation == JournalledOperation::Flash ? kHexFileExtent : kImageExtent;
     identity.monitor = files_.stage3File;
     thread_.startRun([this, identity = std::move(identity), run = std::move(run)]() mutable {
+        // The journal digests the file as the run reads it, once.
+        RunFiles runFiles;
+        identity.files = &runFiles;
         if (const auto problem =
                 runJournalled(files_.journalFile, std::move(identity), thread_.runBoxes(), run)) {
             std::cerr << profile_.name << ": " << *problem << '\n';

@@ -30,6 +30,7 @@ JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, Mess
                              bool digestFile)
     : journalPath_(std::move(journalPath)),
       monitor_(std::move(identity.monitor)),
+      files_(identity.files),
       operation_(identity.operation),
       recorder_(shown),
       started_(std::chrono::steady_clock::now()) {
@@ -43,7 +44,10 @@ JournalledRun::JournalledRun(std::string journalPath, RunIdentity identity, Mess
     entry_.account = journalNameOrEmpty(platform::accountName());
     entry_.instrument = std::move(identity.instrument);
     if (digestFile && operation_ != JournalledOperation::Backup) {
-        entry_.sha256 = fileSha256(entry_.file, identity.usedBytes).value_or(std::string());
+        const std::optional<std::string> digest =
+            files_ != nullptr ? files_->snapshot(entry_.file, identity.fileExtent).sha256()
+                              : fileSha256(entry_.file, identity.fileExtent.mostBytes);
+        entry_.sha256 = digest.value_or(std::string());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "journal/instrument_state.h"
 #include "journal/outcome_recorder.h"
 #include "journal/run_journal.h"
+#include "system/file_snapshot.h"
 
 namespace kl720 {
 
@@ -25,8 +26,11 @@ struct RunIdentity {
     std::string instrument{};  // the identity the operator gave (journal_name.h), or empty
     // How much of the file the run uses, and the journal digests: an image's first 8704 bytes,
     // all of an application.
-    std::uint64_t usedBytes = UINT64_MAX;
+    FileExtent fileExtent{UINT64_MAX, false};
     std::string monitor = {};  // the monitor the run sends, full path
+    // Where the run reads its files once: the journal digests the bytes the run checks and uses.
+    // None: the journal reads the file for its digest alone.
+    RunFiles* files = nullptr;
 };
 
 // One run's line of the journal in the making, from the run's start to its end. The run shows its
@@ -36,13 +40,16 @@ struct RunIdentity {
 class JournalledRun {
   public:
     // At the run's start: its time and, for a flash, a restore or a verify, the digest of the file
-    // it is about to send or compare with, unless `digestFile` is false (a file refused before the
-    // run, which may be endless).
+    // it is about to send or compare with (of the bytes the run reads, when it shares its files),
+    // unless `digestFile` is false (a file refused before the run, which may be endless).
     JournalledRun(std::string journalPath, RunIdentity identity, MessageBoxes& shown,
                   bool digestFile = true);
 
     MessageBoxes& boxes() { return recorder_; }
     InstrumentState& instrumentState() { return instrumentState_; }
+    // The run's files as its identity shared them, for the run to read them from; none when it
+    // shared none.
+    RunFiles* files() const { return files_; }
     // The selected sectors of a flash, as the run is about to take them.
     void noteSectors(std::string sectors) { entry_.sectors = std::move(sectors); }
     // The digest of the image a backup put in place, as the run wrote it: the file itself may
@@ -69,6 +76,7 @@ class JournalledRun {
 
     std::string journalPath_;
     std::string monitor_;
+    RunFiles* files_;
     JournalledOperation operation_;
     OutcomeRecorder recorder_;
     InstrumentState instrumentState_;

@@ -4,7 +4,6 @@
 #include "link/hex_file_check.h"
 #include "link/monitor_streaming.h"
 #include "link/record_failure_text.h"
-#include "system/settings_files.h"
 
 namespace kl720 {
 
@@ -20,12 +19,12 @@ bool shown(const LinkOutcome& outcome, MessageBoxes& boxes) {
 
 }  // namespace
 
-bool monitorCanBeSent(const std::string& path, MessageBoxes& boxes) {
-    if (!fileExists(path)) {
+bool monitorCanBeSent(FileSnapshot& monitor, MessageBoxes& boxes) {
+    if (!monitor.found()) {
         boxes.failure("Fichier absent", "Défaut de données en bootstrap 3");
         return false;
     }
-    if (const auto fault = checkHexFile(path)) {
+    if (const auto fault = checkHexFile(monitor)) {
         boxes.failure(recordFailureText(*fault), monitorFailureCaption(*fault));
         return false;
     }
@@ -40,14 +39,14 @@ bool bringUpLoader(SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
     return shown(runBootstrapHandshake(port, steps), boxes);
 }
 
-bool loadMonitor(const std::string& path, SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
+bool loadMonitor(FileSnapshot& monitor, SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
                  ProgressPair& progress) {
     const MonitorLoading loading{
         [&panel](std::string_view status) { panel.showBootStatus(status, kLightYellow); },
         [&panel](std::string_view status) { panel.showBootStatus(status, kGrey); },
         [&progress](std::uint32_t total) { progress.setTotal(total); },
         [&progress] { progress.advanceBootProgress(); }};
-    return shown(streamMonitorFile(path, port, loading), boxes);
+    return shown(streamMonitorFile(monitor, port, loading), boxes);
 }
 
 }  // namespace kl720

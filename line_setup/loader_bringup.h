@@ -8,13 +8,15 @@
 #include "display/run_panel.h"
 #include "link/serial_port.h"
 #include "link/stage_images.h"
+#include "system/file_snapshot.h"
 
 namespace kl720 {
 
 // The monitor file read whole before the instrument is touched: a file that is missing or
 // would fail half-way through the loading is refused with the report the loading would show.
-// False once a failure has been shown; a file failure throws StandardError.
-bool monitorCanBeSent(const std::string& path, MessageBoxes& boxes);
+// False once a failure has been shown; a file failure throws StandardError. The snapshot keeps
+// the bytes checked, which loadMonitor then sends.
+bool monitorCanBeSent(FileSnapshot& monitor, MessageBoxes& boxes);
 
 // The bootstrap handshake as a run shows it: each phase on Lb_etat_boot in light yellow, a
 // failure in its report. False once a failure has been shown.
@@ -24,7 +26,7 @@ bool bringUpLoader(SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
 // The monitor loading as a run shows it: the phase on Lb_etat_boot, the characters read on
 // Gauge1, " Opération terminée " on grey once the monitor runs, a failure in its report. False
 // once a failure has been shown; a file failure throws StandardError.
-bool loadMonitor(const std::string& path, SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
+bool loadMonitor(FileSnapshot& monitor, SerialPort& port, RunPanel& panel, MessageBoxes& boxes,
                  ProgressPair& progress);
 
 }  // namespace kl720

@@ -73,13 +73,13 @@ std::optional<RecordOutcome> readCheckedRecord(HexRecordScanner& scanner, HexRec
 
 }  // namespace
 
-std::optional<RecordOutcome> checkHexFile(const std::string& path) {
-    return checkHexFile(path, [](const HexRecord&) {});
+std::optional<RecordOutcome> checkHexFile(FileSnapshot& file) {
+    return checkHexFile(file, [](const HexRecord&) {});
 }
 
 std::optional<RecordOutcome> checkHexFile(
-    const std::string& path, const std::function<void(const HexRecord&)>& recordPassed) {
-    HexRecordScanner scanner(path, {});
+    FileSnapshot& file, const std::function<void(const HexRecord&)>& recordPassed) {
+    HexRecordScanner scanner(file, {});
     scanner.skipPastColon();
     while (!scanner.atEnd()) {
         HexRecord record;

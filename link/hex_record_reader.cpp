@@ -21,9 +21,9 @@ HexRecordReader::HexRecordReader(std::function<void(std::uint32_t)> setProgressT
     : setProgressTotal_(std::move(setProgressTotal)),
       advanceProgress_(std::move(advanceProgress)) {}
 
-void HexRecordReader::start(const std::string& path) {
+void HexRecordReader::start(FileSnapshot& file) {
     finish();
-    scanner_.emplace(path, advanceProgress_);
+    scanner_.emplace(file, advanceProgress_);
     setProgressTotal_(static_cast<std::uint32_t>(scanner_->size()));
     pageBase_ = 0;
     loadAddress_ = 0;

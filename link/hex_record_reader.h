@@ -16,8 +16,8 @@ constexpr bool isExtendedAddress(const RecordFrame& frame) {
     return frame.recordType == kExtendedSegmentRecord || frame.recordType == kExtendedLinearRecord;
 }
 
-// Reads an Intel HEX-86 file one character at a time and turns each record into a frame. Only
-// the current record is held. Progress advances after every character read. The reader takes no
+// Reads an Intel HEX-86 file one character at a time, from the bytes its snapshot took, and turns
+// each record into a frame. Progress advances after every character read. The reader takes no
 // time of its own: the pause the instrument needs before an extended-address frame is the
 // sender's.
 class HexRecordReader {
@@ -27,14 +27,15 @@ class HexRecordReader {
     HexRecordReader(const HexRecordReader&) = delete;
     HexRecordReader& operator=(const HexRecordReader&) = delete;
 
-    // Opens the file and skips to the first ":". Throws StandardError when the file cannot be
-    // opened or read (an empty file: the first read goes past its end).
-    void start(const std::string& path);
+    // Takes the file's bytes (read now if no one has yet) and skips to the first ":". Throws
+    // StandardError when the file cannot be read or is too large, or is empty (the first read
+    // goes past its end).
+    void start(FileSnapshot& file);
     bool atEnd() const { return !scanner_ || scanner_->atEnd(); }
     // After start(). A record that fails leaves the frame as it was.
     RecordOutcome readRecord(RecordFrame& frame);
     void skipToNextRecord();
-    // Closes the file before the reader goes.
+    // Lets the bytes go before the reader does.
     void finish();
 
     std::uint32_t pageBase() const { return pageBase_; }

@@ -1,9 +1,7 @@
 #include "link/hex_record_scanner.h"
 
-#include <cerrno>
 #include <utility>
 
-#include "system/file_platform.h"
 #include "system/standard_error.h"
 
 namespace kl720 {
@@ -51,29 +49,20 @@ bool isBlankOrLineEnd(std::uint8_t c) {
 
 }  // namespace
 
-HexRecordScanner::HexRecordScanner(const std::string& path, std::function<void()> characterRead)
-    : file_(platform::openStreamForReading(path)), characterRead_(std::move(characterRead)) {
-    if (file_ == nullptr) {
-        throw fileFailure(errno);
-    }
-    const std::optional<std::uint64_t> size = platform::openFileSize(file_.get());
-    if (!size) {
-        throw fileFailure(errno);
-    }
-    size_ = *size;
-}
+HexRecordScanner::HexRecordScanner(FileSnapshot& file, std::function<void()> characterRead)
+    : content_(file.bytes()), characterRead_(std::move(characterRead)), size_(content_.size()) {}
 
+// Past the last character, as a read past a file's end.
 std::uint8_t HexRecordScanner::readCharacter() {
-    const int c = std::fgetc(file_.get());
-    if (c == EOF) {
-        const bool failed = std::ferror(file_.get()) != 0;
-        throw failed ? fileFailure(errno) : readPastEndOfFile();
+    if (position_ >= size_) {
+        throw readPastEndOfFile();
     }
+    const auto c = static_cast<std::uint8_t>(content_[position_]);
     ++position_;
     if (characterRead_) {
         characterRead_();
     }
-    return static_cast<std::uint8_t>(c);
+    return c;
 }
 
 void HexRecordScanner::skipPastColon() {

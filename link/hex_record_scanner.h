@@ -3,16 +3,20 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "link/hex_record_outcome.h"
 #include "link/record_frame.h"
+#include "system/file_snapshot.h"
 
 namespace kl720 {
+
+// The largest ".h86" file a run holds whole, and reads at all: a whole 1 MiB flash written one
+// data byte a record stays well below it.
+inline constexpr std::uint64_t kLargestHexFile = 32u * 1024u * 1024u;
+inline constexpr FileExtent kHexFileExtent{kLargestHexFile, true};
 
 // "0" to "9" are 0 to 9 and "A" to "Z" are 10 to 35; anything else is no digit (-1).
 constexpr int recordDigitValue(std::uint8_t c) {
@@ -44,9 +48,10 @@ struct HexRecord {
 // is its size when opened.
 class HexRecordScanner {
   public:
-    // Opens the file; `characterRead` (which may be empty) is called after every character read.
-    // Throws StandardError when the file cannot be opened or its size is unknown.
-    HexRecordScanner(const std::string& path, std::function<void()> characterRead);
+    // Reads the file's snapshot, taking it now if no one has yet; `characterRead` (which may be
+    // empty) is called after every character read. Throws StandardError when the file cannot be
+    // read or is larger than a ".h86" file may be.
+    HexRecordScanner(FileSnapshot& file, std::function<void()> characterRead);
 
     std::uint64_t size() const { return size_; }
     bool atEnd() const { return position_ >= size_; }
@@ -68,15 +73,11 @@ class HexRecordScanner {
     bool onlyBlanksLeft();
 
   private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     std::uint8_t readCharacter();
     std::optional<RecordOutcome> readByte(HexRecord& record, bool fileMayEndAfter);
     std::optional<RecordOutcome> readBytesUpTo(HexRecord& record, std::size_t length);
 
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::string_view content_;
     std::function<void()> characterRead_;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;

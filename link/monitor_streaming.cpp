@@ -2,7 +2,6 @@
 
 #include "link/hex_record_reader.h"
 #include "link/record_failure_text.h"
-#include "system/settings_files.h"
 
 namespace kl720 {
 
@@ -21,10 +20,10 @@ void tell(const std::function<void(std::string_view)>& listener, std::string_vie
 
 }  // namespace
 
-LinkOutcome streamMonitorFile(const std::string& path, SerialPort& port,
+LinkOutcome streamMonitorFile(FileSnapshot& monitor, SerialPort& port,
                               const MonitorLoading& loading) {
     tell(loading.phaseBegins, " Phase 3: envoi du fichier ");
-    if (!fileExists(path)) {
+    if (!monitor.found()) {
         return LinkFailure{"Fichier absent", kCaption};
     }
     HexRecordReader reader(
@@ -38,7 +37,7 @@ LinkOutcome streamMonitorFile(const std::string& path, SerialPort& port,
                 loading.advanceProgress();
             }
         });
-    reader.start(path);
+    reader.start(monitor);
     RecordFrame frame;
     while (!reader.atEnd()) {
         const RecordOutcome outcome = reader.readRecord(frame);

@@ -7,6 +7,7 @@
 
 #include "link/link_failure.h"
 #include "link/serial_port.h"
+#include "system/file_snapshot.h"
 
 namespace kl720 {
 
@@ -21,9 +22,10 @@ struct MonitorLoading {
 };
 
 // Phase 3 of the loading: streams the stage-3 monitor file to the stage-2 loader, one frame at a
-// time, each answered by its checksum. Returns the failure that stopped it. A file failure while
-// reading throws StandardError (the file is closed first).
-LinkOutcome streamMonitorFile(const std::string& path, SerialPort& port,
+// time, each answered by its checksum, from the bytes the file's snapshot holds (those the check
+// passed, when it ran first). Returns the failure that stopped it. A file that cannot be read
+// throws StandardError before anything is sent.
+LinkOutcome streamMonitorFile(FileSnapshot& monitor, SerialPort& port,
                               const MonitorLoading& loading);
 
 }  // namespace kl720

@@ -78,9 +78,6 @@ bool leadsToOpenFile(const std::string& path, int fd);
 // all on POSIX, the read-only attribute on Windows.
 bool carriesReadOnlyMark(const std::string& path);
 
-// The size of an open file, or none.
-std::optional<std::uint64_t> openFileSize(std::FILE* file);
-
 // This process's number, unique among the processes running.
 unsigned long processId();
 

@@ -175,14 +175,6 @@ bool carriesReadOnlyMark(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::optional<std::uint64_t> openFileSize(std::FILE* file) {
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(info.st_size);
-}
-
 unsigned long processId() {
     return static_cast<unsigned long>(::getpid());
 }

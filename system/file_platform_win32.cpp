@@ -371,14 +371,6 @@ bool carriesReadOnlyMark(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-std::optional<std::uint64_t> openFileSize(std::FILE* file) {
-    struct _stat64 info {};
-    if (::_fstat64(::_fileno(file), &info) != 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(info.st_size);
-}
-
 unsigned long processId() {
     return ::GetCurrentProcessId();
 }

@@ -56,8 +56,9 @@ Bytes reshuffled(const Bytes& data, std::uint8_t mask) {
 }  // namespace
 
 std::vector<FileFrame> framesOf(const std::string& path) {
+    FileSnapshot file(path, kHexFileExtent);
     HexRecordReader reader([](std::uint32_t) {}, [] {});
-    reader.start(path);
+    reader.start(file);
     std::vector<FileFrame> frames;
     RecordFrame frame;
     while (!reader.atEnd()) {

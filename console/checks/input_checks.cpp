@@ -5,9 +5,9 @@
 
 #include "backuptool/backup_image.h"
 #include "backuptool/image_check.h"
-#include "backuptool/image_file_reader.h"
 #include "backuptool/image_file_writer.h"
 #include "link/hex_file_check.h"
+#include "link/hex_record_scanner.h"
 #include "link/record_failure_text.h"
 #include "system/file_places.h"
 #include "system/file_platform.h"
@@ -45,7 +45,8 @@ std::optional<std::string> tooLarge(const std::string& path, std::uint64_t large
 
 }  // namespace
 
-std::optional<std::string> hexFileProblem(const std::string& role, const std::string& path) {
+std::optional<std::string> hexFileProblem(const std::string& role, FileSnapshot& file) {
+    const std::string& path = file.path();
     const std::string named = role + " " + path + ": ";
     if (auto what = notAnOrdinaryFile(path)) {
         return named + *what;
@@ -54,7 +55,7 @@ std::optional<std::string> hexFileProblem(const std::string& role, const std::st
         return named + *what;
     }
     try {
-        if (const std::optional<RecordOutcome> fault = checkHexFile(path)) {
+        if (const std::optional<RecordOutcome> fault = checkHexFile(file)) {
             return named + std::string(recordFailureText(*fault));
         }
     } catch (const StandardError& failure) {
@@ -63,13 +64,13 @@ std::optional<std::string> hexFileProblem(const std::string& role, const std::st
     return std::nullopt;
 }
 
-std::optional<std::string> checkImageToRestore(const std::string& path) {
+std::optional<std::string> checkImageToRestore(FileSnapshot& image) {
+    const std::string& path = image.path();
     if (auto what = notAnOrdinaryFile(path)) {
         return "image " + path + ": " + *what;
     }
     try {
-        ImageFileReader image(path);
-        if (!holdsSoundImage(image)) {
+        if (!holdsSoundImage(image.bytes())) {
             return "Défaut de données du fichier de sauvegarde: Fichier de sauvegarde incomplet "
                    "ou altéré (" +
                    path + ")";

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "system/file_snapshot.h"
 #include "system/kept_files.h"
 
 namespace kl720 {
@@ -14,17 +14,13 @@ namespace kl720 {
 // file (a folder, a pipe, a device such as /dev/zero), or whose links loop, is refused without
 // reading from it, so that no check waits for a writer or reads without end.
 
-// The largest ".h86" file taken: a whole 1 MiB flash written one data byte a record stays well
-// below it, and a file past it is refused before it is read.
-inline constexpr std::uint64_t kLargestHexFile = 32u * 1024u * 1024u;
-
 // A ".h86" file (monitor or application): an ordinary file no larger than kLargestHexFile,
 // readable, and whole by the rules of the runs' own check before their first byte. `role` names
-// it in the line ("moniteur", "application").
-std::optional<std::string> hexFileProblem(const std::string& role, const std::string& path);
+// it in the line ("moniteur", "application"). The snapshot keeps the bytes checked.
+std::optional<std::string> hexFileProblem(const std::string& role, FileSnapshot& file);
 // The image a restore sends: an ordinary file, readable, and whole with every group checksum
-// right; otherwise the restore run's own report.
-std::optional<std::string> checkImageToRestore(const std::string& path);
+// right; otherwise the restore run's own report. The snapshot keeps the bytes checked.
+std::optional<std::string> checkImageToRestore(FileSnapshot& image);
 // A file that is only read: an ordinary file, whatever it holds. `role` names it in the line.
 std::optional<std::string> ordinaryFileProblem(const std::string& role, const std::string& path);
 // The image a backup writes: it is none of the `kept` files, its folder exists and takes a new

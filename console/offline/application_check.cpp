@@ -15,11 +15,12 @@
 #include "console/process/exit_status.h"
 #include "flashloader/sector_map.h"
 #include "link/hex_record_reader.h"
+#include "link/hex_record_scanner.h"
 #include "link/record_failure_text.h"
 #include "system/file_platform.h"
+#include "system/file_snapshot.h"
 #include "system/paths.h"
 #include "system/settings_files.h"
-#include "system/sha256.h"
 #include "system/standard_error.h"
 #include "system/working_files.h"
 
@@ -55,11 +56,11 @@ void addData(ApplicationContent& content, std::uint32_t loadAddress, unsigned co
     }
 }
 
-// Reads the file with the flash's own reader. The file passed the whole-file check just before:
-// a fault here means it changed since, and is reported as the flash would report it.
-std::optional<RecordOutcome> readContent(const std::string& path, ApplicationContent& content) {
+// Reads the bytes the whole-file check passed with the flash's own reader; a fault here is reported
+// as the flash would report it.
+std::optional<RecordOutcome> readContent(FileSnapshot& file, ApplicationContent& content) {
     HexRecordReader reader([](std::uint32_t) {}, {});
-    reader.start(path);
+    reader.start(file);
     RecordFrame frame;
     while (!reader.atEnd()) {
         const RecordOutcome outcome = reader.readRecord(frame);
@@ -148,13 +149,13 @@ struct FolderEntry {
     bool usable;
 };
 
-using FileCheck = std::function<std::optional<std::string>(const std::string&)>;
+using FileCheck = std::function<std::optional<std::string>(FileSnapshot&)>;
 
 // A file of the folder as a run would take it: the check that refuses it, and how much of it the
 // run uses, which is what its digest is of.
 struct FileUse {
     FileCheck check;
-    std::uint64_t usedBytes = UINT64_MAX;
+    FileExtent extent;
 };
 
 bool hasEntry(const std::string& path) {
@@ -168,10 +169,11 @@ FolderEntry folderFile(const std::string& path, const FileUse& use) {
     if (!hasEntry(path)) {
         return {path + "  absent", false};
     }
-    if (const std::optional<std::string> problem = use.check(path)) {
+    FileSnapshot file(path, use.extent);
+    if (const std::optional<std::string> problem = use.check(file)) {
         return {path + "  refusé: " + *problem, false};
     }
-    const std::optional<std::string> digest = fileSha256(path, use.usedBytes);
+    const std::optional<std::string> digest = file.sha256();
     if (!digest) {
         return {path + "  illisible", false};
     }
@@ -199,31 +201,32 @@ FolderEntry rememberedFile(const std::string& folder, const std::string& setting
 }
 
 FileUse hexFileUse(const std::string& role) {
-    return {[role](const std::string& path) { return hexFileProblem(role, path); }};
+    return {[role](FileSnapshot& file) { return hexFileProblem(role, file); }, kHexFileExtent};
 }
 
 // A restore sends, and a verify compares, an image's first 8704 bytes, whatever follows them.
 FileUse imageUse() {
-    return {checkImageToRestore, kImageBytes};
+    return {checkImageToRestore, kImageExtent};
 }
 
 }  // namespace
 
 int checkApplicationFile(const std::string& path, const SectorSelection& selection, bool strict,
                          std::ostream& out, std::ostream& err) {
-    if (const std::optional<std::string> problem = hexFileProblem("application", path)) {
+    FileSnapshot file(path, kHexFileExtent);
+    if (const std::optional<std::string> problem = hexFileProblem("application", file)) {
         err << *problem << '\n';
         return kExitFailure;
     }
     ApplicationContent content;
     try {
-        if (const std::optional<RecordOutcome> fault = readContent(path, content)) {
+        if (const std::optional<RecordOutcome> fault = readContent(file, content)) {
             return refusedApplication(path, std::string(recordFailureText(*fault)), err);
         }
     } catch (const StandardError& failure) {
         return refusedApplication(path, failure.text(), err);
     }
-    const std::optional<std::string> digest = fileSha256(path);
+    const std::optional<std::string> digest = file.sha256();
     if (!digest) {
         return refusedApplication(path, "illisible", err);
     }

@@ -7,11 +7,11 @@
 
 #include "backuptool/backup_image.h"
 #include "backuptool/image_comparison.h"
-#include "backuptool/image_file_reader.h"
 #include "console/checks/input_checks.h"
 #include "console/offline/application_check.h"
 #include "console/process/exit_status.h"
 #include "console/request/flash_selection.h"
+#include "system/file_snapshot.h"
 #include "system/standard_error.h"
 
 namespace kl720 {
@@ -33,21 +33,20 @@ ReadImage readImage(const std::string& path) {
     if (auto problem = ordinaryFileProblem("image", path)) {
         return {{}, problem};
     }
-    ReadImage image;
+    std::string_view bytes;
+    FileSnapshot file(path, kImageExtent);
     try {
-        ImageFileReader reader(path);
-        while (image.bytes.size() < kImageBytes) {
-            const std::optional<std::uint8_t> byte = reader.nextByte();
-            if (!byte) {
-                return {{},
-                        "image " + path + ": trop courte (" + std::to_string(image.bytes.size()) +
-                            " octets, " + std::to_string(kImageBytes) + " attendus)"};
-            }
-            image.bytes.push_back(*byte);
-        }
+        bytes = file.bytes();
     } catch (const StandardError& failure) {
         return {{}, "image " + path + ": " + failure.text()};
     }
+    if (bytes.size() < kImageBytes) {
+        return {{},
+                "image " + path + ": trop courte (" + std::to_string(bytes.size()) + " octets, " +
+                    std::to_string(kImageBytes) + " attendus)"};
+    }
+    ReadImage image;
+    image.bytes.assign(bytes.begin(), bytes.end());
     return image;
 }
 

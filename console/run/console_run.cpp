@@ -15,6 +15,7 @@
 #include "flashloader/flash_run.h"
 #include "journal/journalled_run.h"
 #include "line_setup/line_settings.h"
+#include "link/hex_record_scanner.h"
 #include "system/paths.h"
 #include "system/settings_files.h"
 #include "system/working_files.h"
@@ -35,20 +36,29 @@ std::vector<KeptFile> keptFilesOf(const ConsoleRequest& request, const std::stri
     return kept;
 }
 
+// How much of the run's file it reads: a longer image's first 8704 bytes, all of an application.
+FileExtent fileExtentOf(ConsoleCommand command) {
+    return command == ConsoleCommand::Flash ? kHexFileExtent : kImageExtent;
+}
+
+// The files are checked as the run reads them: the bytes checked here are those the journal
+// digests and the run sends or compares with.
 std::optional<std::string> firstInputProblem(const ConsoleRequest& request,
                                              const InstrumentPort& instrument,
-                                             const std::string& folder) {
-    if (auto problem = hexFileProblem("moniteur", request.monitor)) {
+                                             const std::string& folder, RunFiles& files) {
+    if (auto problem =
+            hexFileProblem("moniteur", files.snapshot(request.monitor, kHexFileExtent))) {
         return problem;
     }
+    FileSnapshot& file = files.snapshot(instrument.file, fileExtentOf(request.command));
     switch (request.command) {
         case ConsoleCommand::Flash:
-            return hexFileProblem("application", instrument.file);
+            return hexFileProblem("application", file);
         case ConsoleCommand::Backup:
             return checkImageToWrite(instrument.file, keptFilesOf(request, folder));
         default:
             // A restore sends the image, a verify compares with it: either way it must be whole.
-            return checkImageToRestore(instrument.file);
+            return checkImageToRestore(file);
     }
 }
 
@@ -80,8 +90,9 @@ void runFlash(const ConsoleRequest& request, const std::string& application, Ser
     ProgressPair progress(panel);
     panel.follow(progress);
     ProtectionTable protection{};
-    FlashRun run{port,       panel,           journal.boxes(), progress,
-                 protection, request.monitor, application,     &journal.instrumentState()};
+    FlashRun run{port,           panel,           journal.boxes(), progress,
+                 protection,     request.monitor, application,     &journal.instrumentState(),
+                 journal.files()};
     runFlashProgramming(run);
 }
 
@@ -128,7 +139,8 @@ std::optional<std::string> runTransfer(const ConsoleRequest& request, const std:
                     request.monitor,
                     image,
                     &journal.instrumentState(),
-                    keptFilesOf(request, folder)};
+                    keptFilesOf(request, folder),
+                    journal.files()};
     switch (request.command) {
         case ConsoleCommand::Backup:
             return runBackup(run);
@@ -167,23 +179,21 @@ Closing closingFor(bool interrupted, RunOutcome outcome, const std::string& fail
 
 // The run's line in the journal: the console's own request, its file as a full path.
 RunIdentity journalIdentity(const ConsoleRequest& request, const InstrumentPort& instrument,
-                            const std::string& folder) {
+                            const std::string& folder, RunFiles& files) {
     const JournalledOperation operation =
         request.command == ConsoleCommand::Flash     ? JournalledOperation::Flash
         : request.command == ConsoleCommand::Backup  ? JournalledOperation::Backup
         : request.command == ConsoleCommand::Restore ? JournalledOperation::Restore
                                                      : JournalledOperation::Verify;
-    // A restore or a verify uses the image's first 8704 bytes, whatever follows them.
-    const std::uint64_t usedBytes =
-        operation == JournalledOperation::Flash ? UINT64_MAX : std::uint64_t{kImageBytes};
     return {"kl720",
             operation,
             instrument.port,
             std::to_string(request.speed),
             fullPathIn(folder, instrument.file),
             instrument.identity,
-            usedBytes,
-            fullPathIn(folder, request.monitor)};
+            fileExtentOf(request.command),
+            fullPathIn(folder, request.monitor),
+            &files};
 }
 
 // The line as a console run sees it: the system's port, seen through the trace when it is asked
@@ -243,10 +253,10 @@ ConsoleRun::ConsoleRun(const ConsoleRequest& request, const InstrumentPort& inst
              operatorInput, interrupted),
       // The files are checked before anything reads them whole: the journal's digest of a file
       // the checks refuse could take without end.
-      inputProblem_(firstInputProblem(request, instrument, folder)),
+      inputProblem_(firstInputProblem(request, instrument, folder, files_)),
       journal_(std::make_unique<JournalledRun>(request.journal,
-                                               journalIdentity(request, instrument, folder), boxes_,
-                                               !inputProblem_.has_value())) {
+                                               journalIdentity(request, instrument, folder, files_),
+                                               boxes_, !inputProblem_.has_value())) {
     if (request.command == ConsoleCommand::Flash) {
         journal_->noteSectors(sectorListText(selectionFor(request).selected));
     }

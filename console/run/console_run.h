@@ -10,6 +10,7 @@
 #include "console/request/console_request.h"
 #include "console/terminal/screen.h"
 #include "console/terminal/terminal_boxes.h"
+#include "system/file_snapshot.h"
 
 namespace kl720 {
 
@@ -67,6 +68,8 @@ class ConsoleRun {
     Screen& screen_;
     const std::string name_;
     TerminalBoxes boxes_;
+    // Each file read once: by the checks, then for the journal's digest and the run.
+    RunFiles files_;
     const std::optional<std::string> inputProblem_;
     std::unique_ptr<JournalledRun> journal_;
 };

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "backuptool/backup_image.h"
 #include "doubles/temp_folder.h"
-#include "system/standard_error.h"
+#include "system/file_snapshot.h"
 #include "tests/backuptool/image_bytes.h"
 
 namespace kl720 {
@@ -21,8 +22,8 @@ TEST_P(ImageCheckTest, JudgesTheWholeImage) {
     test::TempFolder folder;
     const std::string path = folder.file("image.sav");
     test::writeBytes(path, GetParam().bytes());
-    ImageFileReader reader(path);
-    EXPECT_EQ(holdsSoundImage(reader), GetParam().sound);
+    FileSnapshot image(path, kImageExtent);
+    EXPECT_EQ(holdsSoundImage(image.bytes()), GetParam().sound);
 }
 
 std::vector<std::uint8_t> withByteChanged(std::size_t offset) {
@@ -55,32 +56,6 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"MiddleChecksumAltered", [] { return withByteChanged(17 * 256 + 16); }, false},
         ImageCase{"LastChecksumAltered", [] { return withByteChanged(kImageBytes - 1); }, false}),
     [](const testing::TestParamInfo<ImageCase>& info) { return info.param.name; });
-
-TEST(ImageFileReader, ReadsAgainFromTheStartAfterRewind) {
-    test::TempFolder folder;
-    const std::string path = folder.file("image.sav");
-    test::writeBytes(path, {0x41, 0x42});
-    ImageFileReader reader(path);
-    EXPECT_EQ(reader.readByte(), 0x41);
-    EXPECT_EQ(reader.readByte(), 0x42);
-    EXPECT_FALSE(reader.nextByte());
-    reader.rewind();
-    EXPECT_EQ(reader.readByte(), 0x41);
-}
-
-TEST(ImageFileReader, ReadingPastTheEndIsAFileFailure) {
-    test::TempFolder folder;
-    const std::string path = folder.file("image.sav");
-    test::writeBytes(path, {0x41});
-    ImageFileReader reader(path);
-    reader.readByte();
-    try {
-        reader.readByte();
-        FAIL() << "read past the end of the file";
-    } catch (const StandardError& error) {
-        EXPECT_EQ(error.text(), "Lecture au-delà de la fin de fichier.");
-    }
-}
 
 }  // namespace
 }  // namespace kl720

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "backuptool/image_check.h"
 #include "backuptool/image_file_writer.h"
 #include "tests/backuptool/image_bytes.h"
 #include "tests/backuptool/scripted_transfer_bench.h"
@@ -71,6 +72,20 @@ TEST(TransferRoundTrip, BackupReplacesAnEarlierImageOnceTheOperatorAgrees) {
     EXPECT_EQ(readBytes(bench.backupFile), test::imageOf(sim::sampleDataBytes()));
     EXPECT_EQ(bench.receivedByMonitor(), (std::vector<std::uint8_t>{0x53, 0x06}));
     EXPECT_EQ(bench.complaints(), std::vector<std::string>{});
+}
+
+// The image restored is the one the checks before the run read, whatever the file holds by the
+// time the instrument is ready for it.
+TEST(TransferRoundTrip, ARestoreSendsTheImageAsTheChecksBeforeItReadIt) {
+    test::ScriptedTransferBench bench({}, test::patternedData(3));
+    test::writeBytes(bench.backupFile, test::imageOf(sim::sampleDataBytes()));
+    RunFiles files;
+    ASSERT_TRUE(holdsSoundImage(files.snapshot(bench.backupFile, kImageExtent).bytes()));
+    test::writeBytes(bench.backupFile, test::imageOf(test::patternedData(9)));
+    bench.run.files = &files;
+    bench.restore();
+    EXPECT_TRUE(bench.boxes.shown.empty()) << bench.boxes.shown.front().text;
+    EXPECT_EQ(bench.instrument.data, sim::sampleDataBytes());
 }
 
 }  // namespace

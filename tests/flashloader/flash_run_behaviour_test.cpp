@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <ostream>
+#include <utility>
 
 #include "flashloader/transfer_handlers.h"
 #include "system/standard_error.h"
@@ -193,6 +196,71 @@ TEST_F(FlashRunBehaviour, BitSevenAloneAsksTheQuestionEvenWhereTheStateStaysUnkn
         std::count(panel.events.begin(), panel.events.end(), std::string("sector 5:  protégé "));
     EXPECT_EQ(sector5, 0);
 }
+
+// Boxes that, before they answer the protection question, change the application on the disk:
+// after the run's check, before the erase.
+class ApplicationChangingBoxes : public RecordingBoxes {
+  public:
+    explicit ApplicationChangingBoxes(std::function<void()> change) : change_(std::move(change)) {}
+    bool question(std::string_view text, std::string_view caption, QuestionIcon icon) override {
+        change_();
+        return RecordingBoxes::question(text, caption, icon);
+    }
+
+  private:
+    std::function<void()> change_;
+};
+
+// Whatever becomes of the file once it was checked, the instrument gets the records checked: the
+// sectors are erased by the time they are written.
+struct ApplicationChange {
+    const char* name;
+    void (*change)(ScriptedFlashBench& bench);
+};
+
+void PrintTo(const ApplicationChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ApplicationChangedAfterItsCheck : public ScriptedFlashBench,
+                                        public testing::WithParamInterface<ApplicationChange> {};
+
+TEST_P(ApplicationChangedAfterItsCheck, IsWrittenAsItWasChecked) {
+    Content checked;
+    for (std::uint32_t i = 0; i < 48; ++i) {
+        checked[0x8000 + i] = static_cast<std::uint8_t>(0xA0 + i);
+    }
+    writeApplication(checked);
+    const Selection selected = selectionFor(kClientDownload);
+    select(selected);
+    instrument.faults = {faultAt(Step::ProtectionBytes, 5).wrong(0x86)};  // asks the question
+    ApplicationChangingBoxes changingBoxes([this] { GetParam().change(*this); });
+    FlashRun changing{port,       panel,      changingBoxes, progress, protectionTable,
+                      stage3File, application};
+    runFlashProgramming(changing);
+    ASSERT_EQ(changingBoxes.shown.size(), 1u) << changingBoxes.shown.back().text;
+    EXPECT_EQ(changingBoxes.shown[0].kind, "question");
+    EXPECT_EQ(panel.transfer.text, " Ecriture terminée ");
+    EXPECT_EQ(flashAfterRun(), expectedFlash(selected, checked));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ApplicationChangedAfterItsCheck,
+    testing::Values(ApplicationChange{"Removed",
+                                      [](ScriptedFlashBench& bench) {
+                                          std::filesystem::remove(bench.application);
+                                      }},
+                    ApplicationChange{"Damaged",
+                                      [](ScriptedFlashBench& bench) {
+                                          bench.writeApplication(std::string(":0480000012"));
+                                      }},
+                    ApplicationChange{"AnotherApplication",
+                                      [](ScriptedFlashBench& bench) {
+                                          bench.writeApplication(Content{{0x8100, 0x55}});
+                                      }}),
+    [](const testing::TestParamInfo<ApplicationChange>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(FlashRunBehaviour, ProtectionBytesThatDoNotComeKeepWhatTheLastRunLeft) {
     writeApplication(kEndOfFile);

@@ -6,14 +6,14 @@
 //                      n changes of three bytes each (position, low byte first, taken modulo the
 //                      length; a value to add to the byte there), then the data pattern, repeated
 //                      over the 8192 data bytes and past the end (zeros when empty).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "backuptool/backup_image.h"
 #include "backuptool/image_check.h"
-#include "backuptool/image_file_reader.h"
-#include "system/standard_error.h"
+#include "system/file_snapshot.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 #include "tests/fuzz/fuzz_input_file.h"
@@ -107,27 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(everyChecksumMatches == sound || image.size() < kImageBytes,
             "the group check agrees with the image's definition");
 
-    ImageFileReader reader(file.write(image.data(), image.size()));
-    require(holdsSoundImage(reader) == sound, "the image check agrees with the image's definition");
-
-    // Read again from the first byte: every byte as written, then the end of the file.
-    reader.rewind();
-    for (std::uint8_t expected : image) {
-        require(reader.readByte() == expected, "the reader gives the file's bytes in order");
-    }
-    require(!reader.nextByte(), "the reader ends with the file");
-    try {
-        reader.readByte();
-        require(false, "reading past the end fails");
-    } catch (const StandardError& failure) {
-        require(failure.text() == readPastEndOfFile().text(),
-                "reading past the end fails with its standard text");
-    }
-    // The failure closed the file: what follows fails as well, and never reads a closed file.
-    try {
-        reader.nextByte();
-        require(false, "a reader closed by a failure reads nothing more");
-    } catch (const StandardError&) {
-    }
+    // Read as a run reads it: the first 8704 bytes at most, those the check and the sending use.
+    FileSnapshot snapshot(file.write(image.data(), image.size()), kImageExtent);
+    const std::string_view taken = snapshot.bytes();
+    require(holdsSoundImage(taken) == sound, "the image check agrees with the image's definition");
+    const std::size_t expectedLength = std::min<std::size_t>(image.size(), kImageBytes);
+    require(
+        taken.size() == expectedLength &&
+            std::equal(taken.begin(), taken.end(), image.begin(),
+                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }),
+        "the snapshot holds the file's first bytes, in order");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "doubles/test_files.h"
 #include "link/hex_record_reader.h"
 #include "simulator/memory/sample_files.h"
+#include "system/file_snapshot.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ void writeSeed(const fs::path& folder, const std::string& name, const Bytes& byt
 // The frames a ".h86" file makes, in the order the loading sends them.
 std::vector<Bytes> framesOf(const fs::path& path) {
     std::vector<Bytes> frames;
+    kl720::FileSnapshot file(path.string(), kl720::kHexFileExtent);
     kl720::HexRecordReader reader([](std::uint32_t) {}, [] {});
-    reader.start(path.string());
+    reader.start(file);
     kl720::RecordFrame frame;
     while (!reader.atEnd()) {
         const kl720::RecordOutcome outcome = reader.readRecord(frame);

@@ -8,6 +8,7 @@
 
 #include "link/hex_file_check.h"
 #include "link/hex_record_reader.h"
+#include "system/file_snapshot.h"
 #include "system/standard_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
@@ -58,13 +59,13 @@ SentRecord frameOfRecord(const kl720::HexRecord& record) {
 }
 
 // Every record the sender's reader yields, to the end of the file; it must never stop early.
-std::vector<SentRecord> recordsTheSenderReads(const std::string& path, std::size_t size) {
+std::vector<SentRecord> recordsTheSenderReads(kl720::FileSnapshot& file, std::size_t size) {
     using namespace kl720;
     std::uint32_t total = 0;
     std::size_t characters = 0;
     HexRecordReader reader([&total](std::uint32_t t) { total = t; },
                            [&characters] { ++characters; });
-    reader.start(path);
+    reader.start(file);
     std::vector<SentRecord> sent;
     RecordFrame frame;
     while (!reader.atEnd()) {
@@ -137,12 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kl720;
     static fuzz::InputFile file;
     static fuzz::OutcomeCounts counts("hex_file_check", {"passed", "refused", "empty file"});
-    const std::string& path = file.write(data, size);
+    // The check and the sending read the one snapshot, as a run does.
+    FileSnapshot snapshot(file.write(data, size), kHexFileExtent);
     std::vector<SentRecord> seen;
     std::optional<RecordOutcome> verdict;
     try {
         verdict = checkHexFile(
-            path, [&seen](const HexRecord& record) { seen.push_back(frameOfRecord(record)); });
+            snapshot, [&seen](const HexRecord& record) { seen.push_back(frameOfRecord(record)); });
     } catch (const StandardError& failure) {
         require(size == 0 && failure.text() == readPastEndOfFile().text(),
                 "only an empty file fails the check, with the read past its end");
@@ -156,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     counts.count(0);
     require(!seen.empty() && seen.back() == SentRecord{false, {kEndOfFileRecord}, 0xFF},
             "a file that passes ends with its end-of-file record");
-    require(recordsTheSenderReads(path, size) == seen,
+    require(recordsTheSenderReads(snapshot, size) == seen,
             "the sender's frames are the records the check saw");
     return 0;
 }

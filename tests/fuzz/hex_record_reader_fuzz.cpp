@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "link/hex_record_reader.h"
+#include "system/file_snapshot.h"
 #include "system/standard_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
@@ -68,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t characters = 0;
     HexRecordReader reader([&total](std::uint32_t t) { total = t; },
                            [&characters] { ++characters; });
+    FileSnapshot snapshot(file.write(data, size), kHexFileExtent);
     try {
-        reader.start(file.write(data, size));
+        reader.start(snapshot);
     } catch (const StandardError& failure) {
         require(size == 0 && failure.text() == readPastEndOfFile().text(),
                 "only an empty file fails to start, with the read past its end");

@@ -15,6 +15,7 @@
 #include "link/monitor_streaming.h"
 #include "link/record_frame.h"
 #include "simulator/instrument/instrument_record_frame.h"
+#include "system/file_snapshot.h"
 #include "system/standard_error.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
@@ -136,8 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&began](std::string_view) { began = true; }, [&ended](std::string_view) { ended = true; },
         [&total](std::uint32_t t) { total = t; }, [&characters] { ++characters; }};
     LinkOutcome outcome;
+    FileSnapshot monitor(file.write(fileBytes, fileSize), kHexFileExtent);
     try {
-        outcome = streamMonitorFile(file.write(fileBytes, fileSize), port, loading);
+        outcome = streamMonitorFile(monitor, port, loading);
     } catch (const StandardError& failure) {
         require(fileSize == 0 && failure.text() == readPastEndOfFile().text(),
                 "only an empty file fails, with the read past its end");

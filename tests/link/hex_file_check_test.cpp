@@ -10,6 +10,7 @@
 #include "doubles/temp_folder.h"
 #include "link/record_failure_text.h"
 #include "system/standard_error.h"
+#include "tests/support/hex_file.h"
 
 namespace kl720 {
 namespace {
@@ -36,7 +37,7 @@ class HexFileCheck : public testing::TestWithParam<FileCase> {
 
 TEST_P(HexFileCheck, GivesTheFirstFaultThatWouldStopTheSending) {
     const FileCase& c = GetParam();
-    EXPECT_EQ(checkHexFile(write(c.content)), c.verdict);
+    EXPECT_EQ(test::checkHexFileAt(write(c.content)), c.verdict);
 }
 
 const std::string kData = ":048000001234567868\r\n";
@@ -94,10 +95,10 @@ TEST(HexFileCheckFailure, EveryFaultHasItsOwnText) {
 
 TEST(HexFileCheckFailure, AMissingOrEmptyFileGivesTheStandardReport) {
     test::TempFolder folder;
-    EXPECT_THROW(checkHexFile(folder.file("absent.h86")), StandardError);
+    EXPECT_THROW(test::checkHexFileAt(folder.file("absent.h86")), StandardError);
     std::ofstream(folder.file("empty.h86"));
     try {
-        checkHexFile(folder.file("empty.h86"));
+        test::checkHexFileAt(folder.file("empty.h86"));
         FAIL() << "no failure";
     } catch (const StandardError& failure) {
         EXPECT_EQ(failure.text(), "Lecture au-delà de la fin de fichier.");
@@ -116,7 +117,7 @@ TEST(HexFileCheckFailure, AFileMadeByObjcopyPasses) {
     const std::string command = "objcopy -I binary -O ihex --change-addresses 0x5E000 " +
                                 folder.file("app.bin") + " " + folder.file("app.h86");
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_EQ(checkHexFile(folder.file("app.h86")), std::nullopt);
+    EXPECT_EQ(test::checkHexFileAt(folder.file("app.h86")), std::nullopt);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ class Reader : public testing::Test {
         std::ofstream(folder.file("f.h86"), std::ios::binary) << content;
         reader = std::make_unique<HexRecordReader>([this](std::uint32_t t) { total = t; },
                                                    [this] { ++characters; });
-        reader->start(folder.file("f.h86"));
+        file = std::make_unique<FileSnapshot>(folder.file("f.h86"), kHexFileExtent);
+        reader->start(*file);
         return *reader;
     }
     Bytes frameOf(const RecordFrame& frame) const {
@@ -33,6 +34,7 @@ class Reader : public testing::Test {
     }
 
     test::TempFolder folder;
+    std::unique_ptr<FileSnapshot> file;  // outlives the reader, which reads its bytes
     std::unique_ptr<HexRecordReader> reader;
     std::uint32_t total = 0;
     std::uint32_t characters = 0;
@@ -223,7 +225,8 @@ TEST_F(Reader, AnEmptyFileFailsWithTheStandardReport) {
 
 TEST_F(Reader, AMissingFileFailsWithTheStandardReport) {
     HexRecordReader r([](std::uint32_t) {}, [] {});
-    EXPECT_THROW(r.start(folder.file("absent.h86")), StandardError);
+    FileSnapshot absent(folder.file("absent.h86"), kHexFileExtent);
+    EXPECT_THROW(r.start(absent), StandardError);
 }
 
 }  // namespace

@@ -12,14 +12,16 @@
 #include "link/hex_file_check.h"
 #include "link/hex_record_reader.h"
 #include "system/standard_error.h"
+#include "tests/support/hex_file.h"
 
 namespace kl720 {
 namespace {
 
 // The fault that stops the sender's reader, or nothing when it reads the file to its end.
 std::optional<RecordOutcome> senderStop(const std::string& path) {
+    FileSnapshot file(path, kHexFileExtent);
     HexRecordReader reader([](std::uint32_t) {}, [] {});
-    reader.start(path);
+    reader.start(file);
     RecordFrame frame;
     while (!reader.atEnd()) {
         const RecordOutcome outcome = reader.readRecord(frame);
@@ -58,7 +60,7 @@ TEST_P(BothReaders, StopOnTheSameFaultAndTheCheckPassesOnlyWhatTheSenderReads) {
     const BothReadersCase& c = GetParam();
     const std::string path = write(c.content);
     EXPECT_EQ(senderStop(path), c.sender);
-    EXPECT_EQ(checkHexFile(path), c.check);
+    EXPECT_EQ(test::checkHexFileAt(path), c.check);
 }
 
 const std::string kData = ":048000001234567868\r\n";
@@ -101,7 +103,8 @@ TEST(HexRecordScanner, TheEndRecordChecksumMayBeTheFilesLastCharacterButNoOtherD
     test::TempFolder folder;
     const std::string path = folder.file("f.h86");
     std::ofstream(path, std::ios::binary) << ":00000001FF";
-    HexRecordScanner scanner(path, {});
+    FileSnapshot file(path, kHexFileExtent);
+    HexRecordScanner scanner(file, {});
     scanner.skipPastColon();
     HexRecord record;
     ASSERT_EQ(scanner.scanRecord(record), std::nullopt);
@@ -112,7 +115,7 @@ TEST(HexRecordScanner, TheEndRecordChecksumMayBeTheFilesLastCharacterButNoOtherD
     EXPECT_TRUE(scanner.atEnd());
 }
 
-// Every way out of the check, a verdict or a failure, closes the file.
+// Every way out of the check, a verdict or a failure, leaves no file open.
 TEST(HexRecordScanner, NoWayOutOfTheCheckLeavesTheFileOpen) {
     const std::filesystem::path descriptors = "/proc/self/fd";
     if (!std::filesystem::exists(descriptors)) {
@@ -127,10 +130,10 @@ TEST(HexRecordScanner, NoWayOutOfTheCheckLeavesTheFileOpen) {
     const auto before = openCount();
     for (const std::string& content : {kData + kEnd, kData + ":0480", kData, kEnd + "x"}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-        checkHexFile(path);
+        test::checkHexFileAt(path);
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc);
-    EXPECT_THROW(checkHexFile(path), StandardError);
+    EXPECT_THROW(test::checkHexFileAt(path), StandardError);
     EXPECT_EQ(openCount(), before);
 }
 

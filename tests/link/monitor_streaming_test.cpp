@@ -11,6 +11,7 @@
 #include "doubles/recording_panel.h"
 #include "doubles/temp_folder.h"
 #include "line_setup/loader_bringup.h"
+#include "link/hex_record_scanner.h"
 #include "system/standard_error.h"
 #include "tests/support/scripted_port.h"
 
@@ -66,7 +67,10 @@ class Streaming : public testing::Test {
         });
     }
 
-    bool stream() { return loadMonitor(path, port, panel, boxes, progress); }
+    bool stream() {
+        FileSnapshot file(path, kHexFileExtent);
+        return loadMonitor(file, port, panel, boxes, progress);
+    }
 
     test::TempFolder folder;
     std::string path = folder.file("bootstra.h86");

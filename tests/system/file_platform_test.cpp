@@ -40,7 +40,6 @@ TEST(FilePlatform, TakesAccentedNamesAsUtf8InEveryCall) {
     platform::closeFile(reading);
     std::FILE* stream = platform::openStreamForReading(image);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(platform::openFileSize(stream), 3u);
     std::fclose(stream);
     const int appending = platform::openForAppending(image);
     ASSERT_GE(appending, 0);
