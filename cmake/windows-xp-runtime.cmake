@@ -7,6 +7,18 @@ if(NOT (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4))
     return()
 endif()
 
+# Every target of `directory` and of the folders it adds, at any depth (the tests' folders, the
+# GoogleTest built from source).
+function(kl720_targets_below directory result)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(folders DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(folder ${folders})
+        kl720_targets_below(${folder} more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
 add_library(kl720_tick_count_64 OBJECT ${CMAKE_CURRENT_LIST_DIR}/windows-xp-runtime/tick_count_64.cpp)
 
 kl720_targets_below(${PROJECT_SOURCE_DIR} kl720_all_targets)
