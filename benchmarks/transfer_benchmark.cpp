@@ -120,6 +120,72 @@ void printRun(const char* name, int number, const Timing& timing, unsigned bytes
                 timing.commandEchoMs);
 }
 
+// The figures of every backup and restore, for the medians and the processor share.
+struct Series {
+    std::vector<double> backupMs;
+    std::vector<double> restoreMs;
+    std::vector<double> echoMs;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+
+    void add(const Timing& backup, const Timing& restore) {
+        backupMs.push_back(backup.exchangeMs);
+        restoreMs.push_back(restore.exchangeMs);
+        echoMs.push_back(backup.commandEchoMs);
+        echoMs.push_back(restore.commandEchoMs);
+        for (const Timing& timing : {backup, restore}) {
+            cpuSeconds += timing.run.cpuSeconds;
+            wallSeconds += timing.run.wallSeconds;
+        }
+    }
+};
+
+// Backup: 53h out, 53h back, 06h out, 8704 image bytes back. Restore: 72h out, 72h back, then 512
+// times 16 bytes out and one answer back.
+constexpr unsigned kBackupBytes = 3 + kl720::kImageBytes;
+constexpr unsigned kRestoreBytes = 2 + kl720::kImageDataBytes + kl720::kGroupCount;
+
+// `pairs` backups, each followed by a restore, a line each; false when one did not end well.
+bool runPairs(const std::string& folder, int pairs, Series& series) {
+    std::printf("at %u bit/s, 11 bits per byte; %d backups, each followed by a restore\n",
+                kBitsPerSecond, pairs);
+    std::printf("%-11s %10s %14s %12s %14s %12s\n", "run", "whole run", "exchange only",
+                "wire time", "processor", "cmd echo");
+    for (int i = 1; i <= pairs; ++i) {
+        Timing backup{};
+        Timing restore{};
+        if (!timeRun(folder, true, backup) || !timeRun(folder, false, restore)) {
+            return false;
+        }
+        printRun("backup", i, backup, kBackupBytes);
+        printRun("restore", i, restore, kRestoreBytes);
+        series.add(backup, restore);
+    }
+    return true;
+}
+
+void printSummary(const Series& series) {
+    std::printf(
+        "medians: backup exchange %.0f ms (wire %.0f ms), restore exchange %.0f ms (wire "
+        "%.0f ms); processor %.0f %% of the wall time over all runs\n",
+        median(series.backupMs), wireMs(kBackupBytes), median(series.restoreMs),
+        wireMs(kRestoreBytes), series.cpuSeconds / series.wallSeconds * 100.0);
+    // A command's two bytes are on the wire for part of its echo; the rest is the turnaround that
+    // each restore group's answer waits for as well.
+    const double turnaroundMs = median(series.echoMs) - wireMs(2);
+    const double restoreBoundMs = wireMs(kRestoreBytes) + kl720::kGroupCount * turnaroundMs;
+    std::printf(
+        "one turnaround: median command echo %.3f ms of %zu, less its 2 bytes on the wire "
+        "(%.3f ms): %.3f ms\n",
+        median(series.echoMs), series.echoMs.size(), wireMs(2), turnaroundMs);
+    std::printf(
+        "restore: exchange %.0f ms <= wire %.0f ms + %u turnarounds %.0f ms = %.0f ms? "
+        "ratio %.3f (bound 1.05)\n",
+        median(series.restoreMs), wireMs(kRestoreBytes), kl720::kGroupCount,
+        kl720::kGroupCount * turnaroundMs, restoreBoundMs,
+        median(series.restoreMs) / restoreBoundMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,57 +197,12 @@ int main(int argc, char** argv) {
     }
     const std::string folder = pattern;
     kl720::sim::writeSampleFiles(folder);
-
-    // Backup: 53h out, 53h back, 06h out, 8704 image bytes back. Restore: 72h out, 72h back,
-    // then 512 times 16 bytes out and one answer back.
-    const unsigned backupBytes = 3 + kl720::kImageBytes;
-    const unsigned restoreBytes = 2 + kl720::kImageDataBytes + kl720::kGroupCount;
-    std::printf("at %u bit/s, 11 bits per byte; %d backups, each followed by a restore\n",
-                kBitsPerSecond, pairs);
-    std::printf("%-11s %10s %14s %12s %14s %12s\n", "run", "whole run", "exchange only",
-                "wire time", "processor", "cmd echo");
-    std::vector<double> backupMs;
-    std::vector<double> restoreMs;
-    std::vector<double> echoMs;
-    double cpuSeconds = 0;
-    double wallSeconds = 0;
-    for (int i = 1; i <= pairs; ++i) {
-        Timing backup{};
-        Timing restore{};
-        if (!timeRun(folder, true, backup) || !timeRun(folder, false, restore)) {
-            std::filesystem::remove_all(folder);
-            return 1;
-        }
-        printRun("backup", i, backup, backupBytes);
-        printRun("restore", i, restore, restoreBytes);
-        backupMs.push_back(backup.exchangeMs);
-        restoreMs.push_back(restore.exchangeMs);
-        echoMs.push_back(backup.commandEchoMs);
-        echoMs.push_back(restore.commandEchoMs);
-        for (const Timing& timing : {backup, restore}) {
-            cpuSeconds += timing.run.cpuSeconds;
-            wallSeconds += timing.run.wallSeconds;
-        }
-    }
+    Series series;
+    const bool ran = runPairs(folder, pairs, series);
     std::filesystem::remove_all(folder);
-
-    std::printf(
-        "medians: backup exchange %.0f ms (wire %.0f ms), restore exchange %.0f ms (wire "
-        "%.0f ms); processor %.0f %% of the wall time over all runs\n",
-        median(backupMs), wireMs(backupBytes), median(restoreMs), wireMs(restoreBytes),
-        cpuSeconds / wallSeconds * 100.0);
-    // A command's two bytes are on the wire for part of its echo; the rest is the turnaround that
-    // each restore group's answer waits for as well.
-    const double turnaroundMs = median(echoMs) - wireMs(2);
-    const double restoreBoundMs = wireMs(restoreBytes) + kl720::kGroupCount * turnaroundMs;
-    std::printf(
-        "one turnaround: median command echo %.3f ms of %zu, less its 2 bytes on the wire "
-        "(%.3f ms): %.3f ms\n",
-        median(echoMs), echoMs.size(), wireMs(2), turnaroundMs);
-    std::printf(
-        "restore: exchange %.0f ms <= wire %.0f ms + %u turnarounds %.0f ms = %.0f ms? "
-        "ratio %.3f (bound 1.05)\n",
-        median(restoreMs), wireMs(restoreBytes), kl720::kGroupCount,
-        kl720::kGroupCount * turnaroundMs, restoreBoundMs, median(restoreMs) / restoreBoundMs);
+    if (!ran) {
+        return 1;
+    }
+    printSummary(series);
     return 0;
 }
