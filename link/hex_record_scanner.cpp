@@ -57,7 +57,7 @@ std::uint8_t HexRecordScanner::readCharacter() {
     if (position_ >= size_) {
         throw readPastEndOfFile();
     }
-    const auto c = static_cast<std::uint8_t>(content_[position_]);
+    const auto c = static_cast<std::uint8_t>(content_[static_cast<std::size_t>(position_)]);
     ++position_;
     if (characterRead_) {
         characterRead_();
