@@ -20,8 +20,8 @@
 
 // What every backend of the serial port promises, on a real line: the cases are written here once
 // and each backend's test program runs them with a line of its own (INSTANTIATE_TYPED_TEST_SUITE_P
-// with its Line type). A Line holds a port of the backend, none held yet, whose port kPeerPort
-// leads to a peer at the other end of the line, and gives:
+// with the name of the backend's own cases and its Line type). A Line holds a port of the backend,
+// none held yet, whose port kPeerPort leads to a peer at the other end of the line, and gives:
 //   SerialPort& port();
 //   std::unique_ptr<SerialPort> anotherPort();  the same backend, as a second program holds it
 //   static constexpr int kPeerPort;             1: the port a remembered port falls back on

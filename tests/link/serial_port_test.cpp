@@ -89,7 +89,7 @@ class PtyLine {
     PtyPeer peer_;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Posix, SerialPortContract, PtyLine);
+INSTANTIATE_TYPED_TEST_SUITE_P(SerialPortOverPty, SerialPortContract, PtyLine);
 
 // What the POSIX backend does beyond the contract, on the same line.
 class SerialPortOverPty : public ::testing::Test {

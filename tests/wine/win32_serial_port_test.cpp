@@ -95,7 +95,7 @@ class PeerLine {
     std::unique_ptr<SerialPort> owned_;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Win32, SerialPortContract, PeerLine);
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32SerialPort, SerialPortContract, PeerLine);
 
 // What the Windows backend does beyond the contract, on the same line.
 class Win32SerialPort : public ::testing::Test {
