@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "doubles/temp_folder.h"
 #include "flashloader/download_types.h"
 
 // The kl720 command line read in process: the run each accepted line asks for, field by field,
-// and the one line each refused line gets. The child-process tests (console_usage_test.cpp) hold
-// what scripts see of a refusal, its status and streams; here are the lines they leave out.
+// and the one line each refused line gets, with the defaults given or read from the working
+// folder's settings files as the program reads them. What only a process shows of a refusal, its
+// status, its stream and that nothing is created or sent, is in console_usage_test.cpp.
 
 namespace kl720 {
 namespace {
@@ -78,6 +81,22 @@ CommandLineOutcome parsed(const std::vector<std::string>& arguments,
     return parseCommandLine(arguments, defaults, kFolder);
 }
 
+// A working folder's settings files by name and content.
+using SettingsFiles = std::map<std::string, std::string>;
+
+// The defaults of a case: those it gives, or, when it has settings files, those read from a
+// folder that holds them.
+SettingDefaults defaultsOf(const SettingDefaults& given, const SettingsFiles& files) {
+    if (files.empty()) {
+        return given;
+    }
+    test::TempFolder folder;
+    for (const auto& [name, content] : files) {
+        test::writeText(folder.file(name), content);
+    }
+    return readSettingDefaults(folder.path());
+}
+
 struct RunCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -85,6 +104,7 @@ struct RunCase {
     std::string file;
     std::function<void(ConsoleRequest&)> differences;  // from plainRun(command, file)
     SettingDefaults defaults = builtInDefaults();
+    SettingsFiles settingsFiles = {};  // when given, the defaults are read from them
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) {
@@ -95,7 +115,7 @@ class CommandLineRun : public testing::TestWithParam<RunCase> {};
 
 TEST_P(CommandLineRun, AsksForTheRunItsOptionsName) {
     const RunCase& c = GetParam();
-    const CommandLineOutcome outcome = parsed(c.arguments, c.defaults);
+    const CommandLineOutcome outcome = parsed(c.arguments, defaultsOf(c.defaults, c.settingsFiles));
     ASSERT_EQ(outcome.kind, CommandLineOutcome::Kind::Run) << outcome.text;
     EXPECT_EQ(outcome.text, "");
     ConsoleRequest expected = plainRun(c.command, c.file);
@@ -363,7 +383,30 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ports", "--port", "/dev/ttyUSB0"},
                 ConsoleCommand::Ports,
                 "",
-                [](ConsoleRequest& r) { r.examinedPort = "/dev/ttyUSB0"; }}),
+                [](ConsoleRequest& r) { r.examinedPort = "/dev/ttyUSB0"; }},
+        RunCase{"FileNamedLikeAnOptionAfterTheEndOfOptions",
+                {"restore", "--", "-a.sav"},
+                ConsoleCommand::Restore,
+                "-a.sav",
+                {}},
+        // A setting the option replaces is not looked at.
+        RunCase{"OptionOverridesABadSetting",
+                {"backup", "--speed", "9600", "a.sav"},
+                ConsoleCommand::Backup,
+                "a.sav",
+                [](ConsoleRequest& r) { r.speed = 9600; },
+                {},
+                {{"Vits_com.txt", "14400"}}},
+        RunCase{"SectorUnderTheSettingsSpecialType",
+                {"flash", "--sector", "12", "a.h86"},
+                ConsoleCommand::Flash,
+                "a.h86",
+                [](ConsoleRequest& r) {
+                    r.downloadType = kSpecialDownload;
+                    r.sectors = {12};
+                },
+                {},
+                {{"type_logiciel.txt", "1"}}}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineSpeed, TakesEachSpeedOfTheSelector) {
@@ -380,6 +423,7 @@ struct UsageCase {
     std::vector<std::string> arguments;
     std::string line;
     SettingDefaults defaults = builtInDefaults();
+    SettingsFiles settingsFiles = {};  // when given, the defaults are read from them
 };
 
 void PrintTo(const UsageCase& c, std::ostream* out) {
@@ -390,7 +434,7 @@ class CommandLineRefusal : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(CommandLineRefusal, NamesWhatIsWrongInOneLine) {
     const UsageCase& c = GetParam();
-    const CommandLineOutcome outcome = parsed(c.arguments, c.defaults);
+    const CommandLineOutcome outcome = parsed(c.arguments, defaultsOf(c.defaults, c.settingsFiles));
     EXPECT_EQ(outcome.kind, CommandLineOutcome::Kind::UsageError);
     EXPECT_EQ(outcome.text, c.line);
 }
@@ -582,7 +626,119 @@ INSTANTIATE_TEST_SUITE_P(
                   {"flash", "--type", "fabrication", "--sector", "4", "a.h86"},
                   "kl720 flash: --sector n'est accepté qu'avec --type special (type: "
                   "fabrication)",
-                  defaultsFromSettingsFiles()}),
+                  defaultsFromSettingsFiles()},
+        // The lines scripts depend on, as the program prints them.
+        UsageCase{"NoCommand",
+                  {},
+                  "kl720: commande manquante: flash, backup, restore, verify, check, compare, "
+                  "ports ou journal (kl720 --help)"},
+        UsageCase{"UnknownCommand",
+                  {"erase", "a.h86"},
+                  "kl720: commande inconnue: erase (flash, backup, restore, verify, check, "
+                  "compare, ports ou journal)"},
+        UsageCase{"OptionBeforeTheCommand",
+                  {"--speed", "9600", "backup", "a.sav"},
+                  "kl720: option inconnue: --speed (les options suivent la commande)"},
+        UsageCase{"FlashWithoutItsFile",
+                  {"flash", "--type", "fabrication"},
+                  "kl720 flash: fichier APPLICATION.h86 manquant"},
+        UsageCase{"RestoreWithoutItsFile",
+                  {"restore", "--quiet"},
+                  "kl720 restore: fichier IMAGE.sav manquant"},
+        UsageCase{"UnknownOption",
+                  {"flash", "--verify", "a.h86"},
+                  "kl720 flash: option inconnue: --verify"},
+        UsageCase{
+            "SecondFile", {"backup", "a.sav", "b.sav"}, "kl720 backup: argument en trop: b.sav"},
+        UsageCase{"SpeedNotInTheList",
+                  {"backup", "--speed", "14400", "a.sav"},
+                  "kl720 backup: --speed 14400" + kNotInTheSpeedList},
+        UsageCase{"SpeedNotANumber",
+                  {"restore", "--speed", "fast", "a.sav"},
+                  "kl720 restore: --speed fast" + kNotInTheSpeedList},
+        UsageCase{"SpeedWithoutValue",
+                  {"restore", "a.sav", "--speed"},
+                  "kl720 restore: --speed: valeur manquante"},
+        UsageCase{"TypeNotInTheList",
+                  {"flash", "--type", "client", "a.h86"},
+                  "kl720 flash: --type client" + kNotInTheTypeList},
+        UsageCase{"SectorAboveTheLast",
+                  {"flash", "--type", "special", "--sector", "19", "a.h86"},
+                  "kl720 flash: --sector 19" + kNotASector},
+        UsageCase{"SectorBelowTheFirst",
+                  {"flash", "--type", "special", "--sector=-1", "a.h86"},
+                  "kl720 flash: --sector -1" + kNotASector},
+        UsageCase{"SectorNotANumber",
+                  {"flash", "--type", "special", "--sector", "3a", "a.h86"},
+                  "kl720 flash: --sector 3a" + kNotASector},
+        UsageCase{"SectorWithoutSpecial",
+                  {"flash", "--sector", "3", "a.h86"},
+                  "kl720 flash: --sector n'est accepté qu'avec --type special (type: "
+                  "client-sav)"},
+        UsageCase{"EraseApplicationUnderFabrication",
+                  {"flash", "--type", "fabrication", "--erase-application", "a.h86"},
+                  "kl720 flash: --erase-application n'est accepté qu'avec --type special (type: "
+                  "fabrication)"},
+        UsageCase{
+            "YesIsFlashOnly", {"backup", "--yes", "a.sav"}, "kl720 backup: option inconnue: --yes"},
+        UsageCase{"ForceIsBackupOnly",
+                  {"restore", "--force", "a.sav"},
+                  "kl720 restore: option inconnue: --force"},
+        UsageCase{"EmptyPort",
+                  {"backup", "--port", "", "a.sav"},
+                  "kl720 backup: --port: nom de port vide"},
+        // One identity beside each port, each a name the journal can keep, none twice.
+        UsageCase{"InstrumentGivenTwiceInABench",
+                  {"backup", "--port", "COM1", "--instrument", "KL-2291", "--port", "COM2",
+                   "--instrument", "KL-2291", "a{port}.sav"},
+                  "kl720 backup: --instrument KL-2291 donnée deux fois (--port COM1 et --port "
+                  "COM2)"},
+        UsageCase{"FewerInstrumentsThanPorts",
+                  {"flash", "--port", "COM1", "--port", "COM2", "--instrument", "KL-2291", "a.h86"},
+                  "kl720 flash: --instrument: 1 identité pour 2 ports, une par --port"},
+        UsageCase{"InstrumentOnTwoLines",
+                  {"backup", "--instrument", "KL-2291\nKL-2292", "a.sav"},
+                  "kl720 backup: --instrument KL-2291?KL-2292: contient un caractère de contrôle "
+                  "(fin de ligne, tabulation...)"},
+        UsageCase{
+            "InstrumentTooLong",
+            {"backup", "--instrument", std::string(70, 'K'), "a.sav"},
+            "kl720 backup: --instrument " + std::string(64, 'K') + "...: plus de 64 caractères"},
+        UsageCase{"InstrumentWithAnEmptyValue",
+                  {"verify", "--instrument=", "a.sav"},
+                  "kl720 verify: --instrument: valeur manquante"},
+        UsageCase{"InstrumentIsNoOptionOfTheJournal",
+                  {"journal", "--instrument", "KL-1"},
+                  "kl720 journal: option inconnue: --instrument"},
+        // The working folder's settings files, read as the program reads them: a value of theirs
+        // that the line uses is checked as an option's would be, and named by its file.
+        UsageCase{"EraseDescriptorsUnderTheSettingsType",
+                  {"flash", "--erase-descriptors", "a.h86"},
+                  "kl720 flash: --erase-descriptors n'est accepté qu'avec --type special (type: "
+                  "fabrication)",
+                  {},
+                  {{"type_logiciel.txt", "2"}}},
+        UsageCase{"SpeedSettingNotInTheList",
+                  {"backup", "a.sav"},
+                  "kl720 backup: Vits_com.txt: 14400" + kNotInTheSpeedList,
+                  {},
+                  {{"Vits_com.txt", "14400"}}},
+        UsageCase{"PortSettingNotANumber",
+                  {"backup", "a.sav"},
+                  "kl720 backup: Port_com.txt: 'COM2' n'est pas une valeur entière correcte.",
+                  {},
+                  {{"Port_com.txt", "COM2"}}},
+        UsageCase{"TypeSettingOutOfRange",
+                  {"flash", "a.h86"},
+                  "kl720 flash: type_logiciel.txt: '7' n'est pas une valeur acceptée.",
+                  {},
+                  {{"type_logiciel.txt", "7"}}},
+        UsageCase{"TwoInstrumentsOnTheRememberedPort",
+                  {"restore", "--instrument", "KL-1", "--instrument", "KL-2", "a.sav"},
+                  "kl720 restore: --instrument: 2 identités pour 1 port (le port par défaut), une "
+                  "par --port",
+                  {},
+                  {{"Port_com.txt", "3"}}}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 // Help wherever it stands, even before a wrong option; the version only before the command.

@@ -43,14 +43,6 @@ inline Bytes flashAfterFabrication(const Content& content) {
     return flash;
 }
 
-inline Bytes untouchedFlash() {
-    Bytes flash(kFlashBytes);
-    for (std::uint32_t address = 0; address < kFlashBytes; ++address) {
-        flash[address] = untouchedByte(address);
-    }
-    return flash;
-}
-
 // The port a plain output line belongs to: "COM2: ..." or the table's "COM2   4.9 s  réussi".
 inline std::optional<int> lineOwner(const std::string& line) {
     for (int n = 1; n <= kBench; ++n) {

@@ -51,6 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"JournalIsTheDefaultFlashMonitor",
                   {"flash", "--journal", kFolder + "/bootstra.h86", "a.h86"},
                   "--journal " + kFolder + "/bootstra.h86: c'est aussi le moniteur"},
+        PlaceCase{"JournalIsTheImage",
+                  {"backup", "--journal", "./a.sav", "a.sav"},
+                  "--journal ./a.sav: c'est aussi l'image"},
+        PlaceCase{"JournalIsTheMonitorGiven",
+                  {"flash", "--monitor", "m.h86", "--journal", "m.h86", "a.h86"},
+                  "--journal m.h86: c'est aussi le moniteur"},
         PlaceCase{"JournalIsTheDefaultBackupMonitor",
                   {"restore", "--journal", kFolder + "/./Sauv_720.h86", "a.sav"},
                   "--journal " + kFolder + "/./Sauv_720.h86: c'est aussi le moniteur"},
@@ -58,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"JournalIsTheImageOfABatchOfOnePortTwice",
                   {"backup", "--port", "COM1", "--port", "COM1", "--journal", "a.sav", "a.sav"},
                   "--journal a.sav: c'est aussi l'image"},
+        // A bench's images, one for each port.
+        PlaceCase{"SeveralPortsAndOneImage",
+                  {"backup", "--port", "COM1", "--port=COM2", "a.sav"},
+                  "a.sav: avec plusieurs ports, le nom de l'image doit contenir {port}"},
         // Lines the check lets through: ports and images of their own, the default journal.
         PlaceCase{"BatchOfItsOwn",
                   {"backup", "--port", "COM1", "--port", "COM2", "b{port}.sav"},

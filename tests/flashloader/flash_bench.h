@@ -7,34 +7,22 @@
 #include <vector>
 
 #include "doubles/recording_boxes.h"
-#include "doubles/temp_folder.h"
 #include "flashloader/flash_run.h"
-#include "simulator/instrument/instrument.h"
 #include "simulator/memory/sample_files.h"
 #include "tests/flashloader/flash_expectations.h"
+#include "tests/support/simulator_bench.h"
 
 namespace kl720::test {
 
-// The flash terminal's process state over a simulated instrument on COM1 of a folder of its own,
-// which also holds the generated monitor and application files: the real line, paced at
-// 115200 bit/s, and the real clock.
-class FlashBench : public testing::Test {
+// The flash terminal's process state over the simulated instrument on COM1 of the bench's
+// folder, the line open at 115200 bit/s.
+class FlashBench : public SimulatorBench {
   public:
-    FlashBench() : progress(panel) {
-        sim::writeSampleFiles(folder.path());
-        const Bytes pattern = untouchedFlash();
-        writeBytes(flashImage, pattern);
-        config.flashImagePath = flashImage;
-        config.paceAtLineRate = true;
-        config.eraseMs = 2;
-        config.eraseMsSector11 = 5;
-    }
+    FlashBench() : progress(panel) {}
 
     // The instrument with the configuration as the test left it, and COM1 open on it.
-    void startInstrument() {
-        instrument = std::make_unique<sim::Instrument>(config);
-        instrument->linkAsPort(folder.path(), 1);
-        instrument->start();
+    void startInstrumentAndOpenPort() {
+        startInstrument();
         ASSERT_TRUE(port.open(1).held);
         configureLine(port, 115200);
     }
@@ -51,7 +39,7 @@ class FlashBench : public testing::Test {
 
     void runFromMenu() {
         if (!instrument) {
-            startInstrument();
+            startInstrumentAndOpenPort();
         }
         runFlashProgramming(run);
     }
@@ -68,12 +56,8 @@ class FlashBench : public testing::Test {
 
     void expectEndSteps() { test::expectEndSteps(panel, port); }
 
-    TempFolder folder;
-    std::string flashImage = folder.file("flash.bin");
     std::string stage3File = folder.file("bootstra.h86");
     std::string application = folder.file("KL760.h86");
-    sim::InstrumentConfig config;
-    std::unique_ptr<sim::Instrument> instrument;
     SystemTick ticks;
     RecordingBoxes boxes;
     RecordingFlashPanel panel;

@@ -12,28 +12,13 @@
 #include "flashloader/download_types.h"
 #include "flashloader/sector_map.h"
 #include "line_setup/line_settings.h"
+#include "tests/support/untouched_flash.h"
 
 namespace kl720::test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Content = std::map<std::uint32_t, std::uint8_t>;
 using Selection = std::array<bool, kSectorCount>;
-
-inline constexpr std::uint32_t kFlashBytes = 0x100000;
-
-// What the flash holds before a run: a pattern without a single FFh, so that an erase or a
-// write shows wherever it happened.
-inline std::uint8_t untouchedByte(std::uint32_t address) {
-    return static_cast<std::uint8_t>(0x5A ^ (address & 0x3F));
-}
-
-inline Bytes untouchedFlash() {
-    Bytes flash(kFlashBytes);
-    for (std::uint32_t address = 0; address < kFlashBytes; ++address) {
-        flash[address] = untouchedByte(address);
-    }
-    return flash;
-}
 
 // The flash after a run that erased the selected sectors and wrote the content falling into them.
 inline Bytes expectedFlash(const Selection& selected, const Content& content) {

@@ -11,30 +11,14 @@
 #include "flashloader/sector_map.h"
 #include "journal/journal_name.h"
 #include "line_setup/line_settings.h"
+#include "tests/fuzz/fuzz_arguments.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 
 namespace {
 
+using kl720::fuzz::argumentsIn;
 using kl720::fuzz::require;
-
-constexpr std::size_t kMostArguments = 64;
-
-std::vector<std::string> argumentsIn(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> arguments;
-    if (size == 0) {
-        return arguments;
-    }
-    arguments.emplace_back();
-    for (std::size_t i = 0; i < size && arguments.size() <= kMostArguments; ++i) {
-        if (data[i] == 0) {
-            arguments.emplace_back();
-        } else {
-            arguments.back().push_back(static_cast<char>(data[i]));
-        }
-    }
-    return arguments;
-}
 
 bool goesOnTheLine(kl720::ConsoleCommand command) {
     return command == kl720::ConsoleCommand::Flash || command == kl720::ConsoleCommand::Backup ||

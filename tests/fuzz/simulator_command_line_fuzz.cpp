@@ -10,27 +10,15 @@
 
 #include "simulator/faults/faults.h"
 #include "simulator/program/kl720sim_command_line.h"
+#include "tests/fuzz/fuzz_arguments.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_counts.h"
 
 namespace {
 
+using kl720::fuzz::argumentsIn;
 using kl720::fuzz::require;
 namespace sim = kl720::sim;
-
-constexpr std::size_t kMostArguments = 64;
-
-std::vector<std::string> argumentsIn(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> arguments(1);
-    for (std::size_t i = 0; i < size && arguments.size() <= kMostArguments; ++i) {
-        if (data[i] == 0) {
-            arguments.emplace_back();
-        } else {
-            arguments.back().push_back(static_cast<char>(data[i]));
-        }
-    }
-    return arguments;
-}
 
 // The second field of "STEP:INDEX:KIND...", when it is made of digits.
 std::string indexFieldOf(const std::string& text) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
-
 #include "doubles/recording_boxes.h"
 #include "doubles/temp_folder.h"
 #include "line_setup/port_opening.h"
@@ -13,23 +11,16 @@
 #include "system/settings_files.h"
 #include "system/standard_error.h"
 #include "tests/support/scripted_port.h"
+#include "tests/support/standard_error_of.h"
 
 namespace kl720 {
 namespace {
 
 using test::readText;
 using test::RecordingBoxes;
+using test::standardErrorOf;
 using test::TempFolder;
 using test::writeText;
-
-std::string standardErrorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const StandardError& e) {
-        return e.text();
-    }
-    return "(no error)";
-}
 
 class RecordingSelectors : public LineSelectors {
   public:

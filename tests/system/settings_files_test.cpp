@@ -4,26 +4,18 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <functional>
 
 #include "doubles/temp_folder.h"
 #include "system/standard_error.h"
+#include "tests/support/standard_error_of.h"
 
 namespace kl720 {
 namespace {
 
 using test::readText;
+using test::standardErrorOf;
 using test::TempFolder;
 using test::writeText;
-
-std::string standardErrorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const StandardError& e) {
-        return e.text();
-    }
-    return "(no error)";
-}
 
 TEST(Settings, ReadsTheValueUpToTheFirstLineEnd) {
     TempFolder folder;
