@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/hex_record_scanner.h"
 #include "link/monitor_streaming.h"
 #include "link/record_frame.h"
 #include "simulator/instrument/instrument_record_frame.h"
