@@ -15,6 +15,7 @@
 
 #include "link/performance_counter_win32.h"
 #include "link/tick.h"
+#include "tests/link/whole_pauses.h"
 
 namespace kl720 {
 namespace {
@@ -59,21 +60,7 @@ TEST_P(PauseTimerTest, EndsOnTheTickAsTheBusyWaitDoes) {
 
 // However the timer wakes the thread, the pause is whole in real time.
 TEST_P(PauseTimerTest, NeverEndsBeforeItsTimeInRealTime) {
-    onThreadWith(GetParam(), [] {
-        using Clock = std::chrono::steady_clock;
-        SystemTick ticks;
-        for (int round = 0; round < 3; ++round) {
-            for (const std::uint32_t ms : {1u, 2u, 3u, 10u, 15u, 16u, 17u, 20u, 33u}) {
-                const Clock::time_point before = Clock::now();
-                ticks.pauseMs(ms);
-                const auto lasted = Clock::now() - before;
-                EXPECT_GE(lasted, std::chrono::milliseconds(ms))
-                    << ms << " ms lasted "
-                    << std::chrono::duration_cast<std::chrono::microseconds>(lasted).count()
-                    << " us";
-            }
-        }
-    });
+    onThreadWith(GetParam(), [] { test::expectPausesNeverEndEarlyInRealTime(); });
 }
 
 // The wait for a moment of the counter returns at it or after it, whether the moment lies inside

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "tests/link/whole_pauses.h"
+
 // The system's tick and its pauses, on every platform (the Windows build runs these under Wine).
 
 namespace kl720 {
@@ -26,18 +28,7 @@ TEST(SystemTickPause, EndsOnTheTickAsTheBusyWaitDoes) {
 // The instrument needs its pauses whole: one cut short in real time is a fault on the line,
 // whatever the tick said.
 TEST(SystemTickPause, NeverEndsBeforeItsTimeInRealTime) {
-    using Clock = std::chrono::steady_clock;
-    SystemTick ticks;
-    for (int round = 0; round < 3; ++round) {
-        for (const std::uint32_t ms : {1u, 2u, 3u, 10u, 15u, 16u, 17u, 20u, 33u}) {
-            const Clock::time_point before = Clock::now();
-            ticks.pauseMs(ms);
-            const auto lasted = Clock::now() - before;
-            EXPECT_GE(lasted, std::chrono::milliseconds(ms))
-                << ms << " ms lasted "
-                << std::chrono::duration_cast<std::chrono::microseconds>(lasted).count() << " us";
-        }
-    }
+    test::expectPausesNeverEndEarlyInRealTime();
 }
 
 // A tick that moves in steps of a system timer's period (15.6 ms) would end a 1 ms pause
